@@ -1,0 +1,25 @@
+#include "ui/VantrelFrame.h"
+
+class VantrelApp : public wxApp
+{
+public:
+    VantrelApp() {}
+    ~VantrelApp() override {}
+
+    bool OnInit() override
+    {
+        // Handles the toolkit's standard command-line options (--help and
+        // the like); a refusal ends the program before any window exists.
+        if (!wxAppConsoleBase::OnInit())
+            return false;
+
+        wxString title = wxString::FromUTF8(
+            "64‑Core Vantrel – source code also available in Matrix "
+            DRENLOW_MATRIX_ROOM);
+        VantrelFrame* frame = new VantrelFrame(title);
+        frame->Show(true);
+        return true;
+    }
+};
+
+wxIMPLEMENT_APP(VantrelApp);
