@@ -4,28 +4,18 @@
 include("${CMAKE_CURRENT_LIST_DIR}/CheckListing.cmake")
 include("${SOURCE_DIR}/source_listing/ListingParts.cmake")
 
-set(systemIncludes "")
 set(resolved "")
 
-# Reads one file, inlining the project's own headers at their include line
-# and collecting the system includes for the top of the listing.
+# Reads one file, inlining the project's own headers at their include line.
 function(drenlow_read_part path out)
     file(READ "${path}" text)
     set(body "")
-    string(REGEX MATCHALL "#include [<\"][^\n]*" includes "${text}")
-    foreach(inc IN LISTS includes)
-        if(inc MATCHES "^#include <")
-            list(FIND systemIncludes "${inc}" seen)
-            if(seen EQUAL -1)
-                list(APPEND systemIncludes "${inc}")
-            endif()
-        endif()
-    endforeach()
 
-    # Split on include lines; a project header is inlined once, where it is
-    # first included. The embedded text itself is placed by the caller.
+    # A project header is inlined once, where it is first included; system
+    # includes stay where they stand. The embedded text is placed by the
+    # caller.
     string(REGEX REPLACE "#pragma once\n" "" text "${text}")
-    while(text MATCHES "#include [<\"]")
+    while(text MATCHES "(^|\n)#include [<\"]")
         string(FIND "${text}" "#include " at)
         string(SUBSTRING "${text}" 0 ${at} before)
         string(APPEND body "${before}")
@@ -34,7 +24,9 @@ function(drenlow_read_part path out)
         string(SUBSTRING "${text}" 0 ${eol} line)
         math(EXPR eol "${eol} + 1")
         string(SUBSTRING "${text}" ${eol} -1 text)
-        if(line MATCHES "^#include \"([^\"]+)\"")
+        if(line MATCHES "^#include <")
+            string(APPEND body "${line}\n")
+        elseif(line MATCHES "^#include \"([^\"]+)\"")
             set(name "${CMAKE_MATCH_1}")
             list(FIND resolved "${name}" seen)
             if(seen EQUAL -1 AND NOT name STREQUAL "ProgramSource.inc")
@@ -57,7 +49,6 @@ function(drenlow_read_part path out)
     # Each part starts on its first real line and is separated by one blank.
     string(REGEX REPLACE "^\n+" "" body "${body}")
     string(REGEX REPLACE "\n\n\n+" "\n\n" body "${body}")
-    set(systemIncludes "${systemIncludes}" PARENT_SCOPE)
     set(${out} "${body}" PARENT_SCOPE)
 endfunction()
 
@@ -74,10 +65,7 @@ endforeach()
 file(READ "${GEN_DIR}/ListingHeader.txt" header)
 file(READ "${SOURCE_DIR}/source_listing/SelfDefinition.txt" selfDefinition)
 
-set(listing "\n${header}\n")
-foreach(inc IN LISTS systemIncludes)
-    string(APPEND listing "${inc}\n")
-endforeach()
+set(listing "\n${header}")
 foreach(n IN LISTS parts)
     string(APPEND listing "\n${part_${n}}")
     if(n EQUAL 0)
