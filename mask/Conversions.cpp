@@ -3,21 +3,31 @@
 wxString VantrelFrame::StripSpaces(const wxString& text)
 {
     wxString result = text;
-    result.Replace(" ", "", true);
-    result.Replace("\t", "", true);
+    result.Replace(wxS(" "), wxString(), true);
+    result.Replace(wxS("\t"), wxString(), true);
     return result;
 }
 
 uint64_t VantrelFrame::HexStringToU64(const wxString& text)
 {
     wxString t = StripSpaces(text);
-    t.MakeUpper();
+
+    // Upper-cased in full, with ASCII done in place: the C library's call
+    // for every character made MakeUpper the dearest step on a long paste.
+    for (wxString::iterator it = t.begin(), end = t.end(); it != end; ++it)
+    {
+        const wxUniChar c = *it;
+        if (!c.IsAscii())
+            *it = wxToupper(c);
+        else if (c >= 'a' && c <= 'z')
+            *it = wxUniChar(c.GetValue() - ('a' - 'A'));
+    }
 
     wxString::const_iterator it = t.begin();
     const wxString::const_iterator end = t.end();
     // Only one prefix is dropped here; a second one is read as the number's
     // own base prefix below.
-    if (t.StartsWith("0X"))
+    if (t.StartsWith(wxS("0X")))
         it += 2;
 
     // Blank and tab are gone already; only LF, VT, FF and CR remain to skip.
@@ -40,8 +50,13 @@ uint64_t VantrelFrame::HexStringToU64(const wxString& text)
             it = next + 1;
     }
 
+    // Leading zeros never count towards the 64-bit limit.
+    const wxString::const_iterator digitsStart = it;
+    while (it != end && *it == '0')
+        ++it;
+    bool anyDigit = it != digitsStart;
+
     uint64_t value = 0;
-    bool anyDigit = false;
     int significant = 0;
     for (; it != end; ++it)
     {
@@ -56,8 +71,6 @@ uint64_t VantrelFrame::HexStringToU64(const wxString& text)
         else
             break;
         anyDigit = true;
-        if (value == 0 && digit == 0)
-            continue; // leading zeros never count towards the 64-bit limit
         if (++significant > 16)
             return 0;
         value = (value << 4) | digit;
@@ -84,9 +97,16 @@ wxString VantrelFrame::U64ToBinString(uint64_t value)
 
 uint64_t VantrelFrame::BinStringToU64(const wxString& text)
 {
-    wxString t = StripSpaces(text);
-    if (t.length() > 64)
-        t = t.Left(64);
+    // Only the first 64 characters left after stripping are read, so only
+    // the head of the text that holds them is stripped: a pasted megabyte
+    // costs little more than its first 64 digits.
+    size_t head = 0;
+    for (size_t kept = 0; head < text.length() && kept < 64; ++head)
+    {
+        if (text[head] != ' ' && text[head] != '\t')
+            ++kept;
+    }
+    const wxString t = StripSpaces(text.Left(head));
 
     // Read right-aligned: every character takes a place, only '1' sets a bit.
     uint64_t value = 0;

@@ -27,6 +27,7 @@ at-spi2-core
 python3
 python3-pyatspi
 desktop-file-utils
+man-db
 appstream
 dpkg-dev
 file

@@ -1,10 +1,12 @@
 # The files that make up the single-file listing, in the order they appear
-# in it. The header comes first; the self-referring definition of the
-# source text is placed right after it.
+# in it. The assembler puts the header comment and the system inclusions
+# first; the self-referring definition of the source text follows the first
+# part, the frame class.
 set(DRENLOW_LISTING_PARTS
     ui/VantrelFrame.h
     ui/EventTable.cpp
     ui/VantrelFrame.cpp
+    ui/Accessibility.cpp
     mask/Conversions.cpp
     mask/Synchronisation.cpp
     mask/Handlers.cpp

@@ -1,4 +1,5 @@
 #include "ui/VantrelFrame.h"
+#include "ui/Accessibility.h"
 
 VantrelFrame::VantrelFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(720, 640),
@@ -102,6 +103,9 @@ VantrelFrame::VantrelFrame(const wxString& title)
     // no fit and no minimum size taken from the content.
     SetSizer(topSizer, true);
     Centre(wxBOTH);
+    // Screen readers announce each field by its label or its core; only
+    // accessibility data changes, never what the window shows or does.
+    LabelFieldsForScreenReaders(this);
 
     // Bound on the controls themselves, so these events end here and never
     // reach the catch-all entries of the event table.

@@ -1,0 +1,130 @@
+// The readers on a field-sized and on a pasted megabyte text, the writers,
+// and a plain copy of the same megabyte as the yardstick: reading a long
+// text should cost about one pass over it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ui/VantrelFrame.h"
+
+namespace
+{
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+// Leading zeros make the hex reader walk the whole text.
+const wxString& MegabyteHex()
+{
+    static const wxString text = wxString(kMegabyte - 2, '0') + "FF";
+    return text;
+}
+
+// Blanks and ones: the binary reader strips the whole text before it cuts.
+const wxString& MegabyteBin()
+{
+    static const wxString text = [] {
+        wxString t;
+        t.reserve(kMegabyte);
+        while (t.length() < kMegabyte)
+            t += " 1";
+        return t;
+    }();
+    return text;
+}
+
+void BM_CopyMegabyte(benchmark::State& state)
+{
+    const wxString& text = MegabyteHex();
+    for (auto _ : state)
+    {
+        wxString copy = text;
+        benchmark::DoNotOptimize(copy.wx_str());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.length() * sizeof(wxChar)));
+}
+BENCHMARK(BM_CopyMegabyte);
+
+void BM_HexRead16(benchmark::State& state)
+{
+    const wxString text = "0123456789abcDEF";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
+}
+BENCHMARK(BM_HexRead16);
+
+void BM_HexReadMegabyte(benchmark::State& state)
+{
+    const wxString& text = MegabyteHex();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.length() * sizeof(wxChar)));
+}
+BENCHMARK(BM_HexReadMegabyte);
+
+void BM_BinRead16(benchmark::State& state)
+{
+    const wxString text = "1010 0110 1 0 01";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::BinStringToU64(text));
+}
+BENCHMARK(BM_BinRead16);
+
+void BM_BinReadMegabyte(benchmark::State& state)
+{
+    const wxString& text = MegabyteBin();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::BinStringToU64(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.length() * sizeof(wxChar)));
+}
+BENCHMARK(BM_BinReadMegabyte);
+
+// Texts full of blanks, where stripping does the most work.
+void BM_HexReadMegabyteOfBlanksAndOnes(benchmark::State& state)
+{
+    const wxString& text = MegabyteBin();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.length() * sizeof(wxChar)));
+}
+BENCHMARK(BM_HexReadMegabyteOfBlanksAndOnes);
+
+void BM_BinReadMegabyteOfBlanksThenOne(benchmark::State& state)
+{
+    const wxString text = wxString(kMegabyte - 1, ' ') + "1";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::BinStringToU64(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.length() * sizeof(wxChar)));
+}
+BENCHMARK(BM_BinReadMegabyteOfBlanksThenOne);
+
+void BM_HexWrite(benchmark::State& state)
+{
+    uint64_t value = 0x0123456789ABCDEF;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(VantrelFrame::U64ToHexString(value));
+        value = value * 6364136223846793005ULL + 1;
+    }
+}
+BENCHMARK(BM_HexWrite);
+
+void BM_BinWrite(benchmark::State& state)
+{
+    uint64_t value = 0x0123456789ABCDEF;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(VantrelFrame::U64ToBinString(value));
+        value = value * 6364136223846793005ULL + 1;
+    }
+}
+BENCHMARK(BM_BinWrite);
+
+} // namespace

@@ -1,0 +1,175 @@
+"""Reads the installed Drenlow the way a screen reader does, over AT-SPI.
+
+Usage: screen_reader_test.py <installed Drenlow> <window title>
+Needs an X display, a private D-Bus session (the accessibility bus is
+started on it on demand) and Debian's python3-pyatspi.
+"""
+
+import subprocess
+import sys
+import time
+import unittest
+import warnings
+
+import pyatspi
+
+# pyatspi calls the older names of the AT-SPI library's own functions.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+
+PROGRAM, TITLE = sys.argv[1], sys.argv[2]
+ALL_ONES_HEX = "F" * 16
+ALL_ONES_BIN = "1" * 64
+LABELLED_FIELDS = [
+    ("hex", "HEX mask:", ALL_ONES_HEX),
+    ("bin", "BIN mask:", ALL_ONES_BIN),
+    ("map 1", "Availability map #1 (hex):", ALL_ONES_HEX),
+    ("map 2", "Availability map #2 (hex):", ALL_ONES_HEX),
+]
+START_DEADLINE_S = 30
+CHANGE_DEADLINE_S = 10
+
+process = None
+frame = None
+
+
+def poll(read, want, deadline_s):
+    """Reads until the value is the one wanted or the deadline passes."""
+    end = time.monotonic() + deadline_s
+    value = read()
+    while value != want and time.monotonic() < end:
+        time.sleep(0.1)
+        value = read()
+    return value
+
+
+def find_frame(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        try:
+            if app.get_process_id() != pid:
+                continue
+            for child in app:
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+                    return child
+        except Exception:  # An application that is going away.
+            continue
+    return None
+
+
+def descendants(accessible, role):
+    found = []
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getRole() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+def text_of(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+def relation_targets(accessible, relation):
+    return [r.getTarget(i) for r in accessible.getRelationSet()
+            if r.getRelationType() == relation for i in range(r.getNTargets())]
+
+
+def states(accessible):
+    state = accessible.getState()
+    return (state.contains(pyatspi.STATE_CHECKED), state.contains(pyatspi.STATE_ENABLED))
+
+
+def core_boxes():
+    return [box for box in descendants(frame, pyatspi.ROLE_CHECK_BOX)
+            if box.name.startswith("C") and box.name[1:].isdigit()]
+
+
+def field_named(name):
+    fields = [f for f in descendants(frame, pyatspi.ROLE_TEXT) if f.name == name]
+    if len(fields) != 1:
+        raise AssertionError(f"{len(fields)} text fields are named {name!r}")
+    return fields[0]
+
+
+def setUpModule():
+    global process, frame
+    process = subprocess.Popen([PROGRAM])
+    end = time.monotonic() + START_DEADLINE_S
+    # The window's controls reach the bus a little after the window itself.
+    while time.monotonic() < end:
+        if process.poll() is not None:
+            raise AssertionError(f"{PROGRAM} exited with {process.returncode}")
+        frame = find_frame(process.pid)
+        if frame is not None and len(core_boxes()) == 64:
+            return
+        time.sleep(0.2)
+    raise AssertionError(f"{PROGRAM} did not appear on the accessibility bus "
+                         f"within {START_DEADLINE_S} s")
+
+
+def tearDownModule():
+    if process is not None and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class ScreenReaderTest(unittest.TestCase):
+    def test_frame_is_announced_by_the_window_title(self):
+        self.assertEqual(frame.name, TITLE)
+
+    def test_core_boxes_are_announced_in_order_all_set_and_enabled(self):
+        boxes = core_boxes()
+        self.assertEqual([box.name for box in boxes], [f"C{i:02d}" for i in range(64)])
+        for box in boxes:
+            with self.subTest(box.name):
+                self.assertEqual(states(box), (True, True))
+
+    def test_text_fields_in_reading_order_are_named_by_label_or_core(self):
+        fields = [(f.name, text_of(f)) for f in descendants(frame, pyatspi.ROLE_TEXT)]
+        expected = ([(label, text) for _, label, text in LABELLED_FIELDS]
+                    + [(f"Core C{i:02d} note", "") for i in range(64)])
+        self.assertEqual(fields, expected)
+
+    def test_each_mask_field_and_its_label_point_at_each_other(self):
+        for case, label, _ in LABELLED_FIELDS:
+            with self.subTest(case):
+                field = field_named(label)
+                labels = relation_targets(field, pyatspi.RELATION_LABELLED_BY)
+                self.assertEqual([(l.getRole(), l.name) for l in labels],
+                                 [(pyatspi.ROLE_LABEL, label)])
+                self.assertEqual(
+                    [f.name for f in relation_targets(labels[0], pyatspi.RELATION_LABEL_FOR)],
+                    [label])
+
+
+class ScreenReaderUseTest(unittest.TestCase):
+    """What a screen-reader user does reaches the window like a click."""
+
+    def test_toggling_core_0_rewrites_the_mask_fields(self):
+        box = core_boxes()[0]
+        actions = box.queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        self.assertIn("click", names)
+        actions.doAction(names.index("click"))
+
+        hex_field = field_named("HEX mask:")
+        self.assertEqual(poll(lambda: text_of(hex_field), "FFFFFFFFFFFFFFFE",
+                              CHANGE_DEADLINE_S), "FFFFFFFFFFFFFFFE")
+        self.assertEqual(text_of(field_named("BIN mask:")), "1" * 63 + "0")
+        self.assertEqual(poll(lambda: states(box), (False, True), CHANGE_DEADLINE_S),
+                         (False, True))
+
+        actions.doAction(names.index("click"))
+        self.assertEqual(poll(lambda: text_of(hex_field), ALL_ONES_HEX, CHANGE_DEADLINE_S),
+                         ALL_ONES_HEX)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

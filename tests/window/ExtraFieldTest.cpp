@@ -1,0 +1,48 @@
+#include "window/MainWindowFixture.h"
+
+#include <wx/uiaction.h>
+
+namespace
+{
+
+using wintest::MainWindow;
+using wintest::SettleUntil;
+
+TEST_F(MainWindow, ExtraFieldsTakeAtMostThreeCharactersAndTouchNothingElse)
+{
+    const wxString hex = W().HexField()->GetValue();
+    const wxString bin = W().BinField()->GetValue();
+    const wxString map1 = W().MapField(1)->GetValue();
+    const wxString map2 = W().MapField(2)->GetValue();
+    const uint64_t checked = W().CheckedCores();
+    const uint64_t enabled = W().EnabledCores();
+
+    wxUIActionSimulator input;
+    for (int core = 0; core < 64; ++core)
+    {
+        wxTextCtrl* field = W().ExtraField(core);
+        ASSERT_TRUE(field);
+        input.MouseMove(field->GetScreenRect().GetPosition() + field->GetSize() / 2);
+        input.MouseClick();
+        ASSERT_TRUE(SettleUntil([&] { return wxWindow::FindFocus() == field; })) << "core " << core;
+        input.Text("12345");
+        // Three characters show either way; a wrong limit shows in what follows.
+        SettleUntil([&] { return field->GetValue().length() >= 3; });
+        probe::Settle(20);
+        EXPECT_EQ(field->GetValue(), "123") << "core " << core;
+    }
+    // A full field takes nothing more; typing over a selection still stops at three.
+    probe::TypeAt(W().ExtraField(9), 3, "4");
+    EXPECT_EQ(W().ExtraField(9)->GetValue(), "123");
+    probe::TypeReplacing(W().ExtraField(9), "abcdef");
+    EXPECT_EQ(W().ExtraField(9)->GetValue(), "abc");
+
+    EXPECT_EQ(W().HexField()->GetValue(), hex);
+    EXPECT_EQ(W().BinField()->GetValue(), bin);
+    EXPECT_EQ(W().MapField(1)->GetValue(), map1);
+    EXPECT_EQ(W().MapField(2)->GetValue(), map2);
+    EXPECT_EQ(W().CheckedCores(), checked);
+    EXPECT_EQ(W().EnabledCores(), enabled);
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "window/XConnection.h"
+
+#include "DrenlowConfig.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+// The title as bytes, so it does not rest on how this file is decoded:
+// U+2011 NON-BREAKING HYPHEN and U+2013 EN DASH in UTF-8.
+const std::string kNonBreakingHyphen = "\xE2\x80\x91";
+const std::string kEnDash = "\xE2\x80\x93";
+const std::string kTitle = "64" + kNonBreakingHyphen + "Core Vantrel " + kEnDash +
+                           " source code also available in Matrix " DRENLOW_MATRIX_ROOM;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// GLib prints its warnings as "(Drenlow:<pid>): ..."; they are the
+// desktop's, not the program's, and some machines have them.
+std::string WithoutGLibWarnings(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("(Drenlow:", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+// The real executable, started as a person starts it, on the display of
+// this test, its output going to files.
+class Drenlow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.IsOpen()) << "no X display";
+        ASSERT_TRUE(m_x.ShownTopLevels().empty()) << "the display is not empty";
+        char pattern[] = "/tmp/drenlow-process-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        if (m_pid > 0 && !m_exited)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::remove(OutPath().c_str());
+        std::remove(ErrPath().c_str());
+        rmdir(m_dir.c_str());
+    }
+
+    std::string OutPath() const { return m_dir + "/stdout"; }
+    std::string ErrPath() const { return m_dir + "/stderr"; }
+
+    void Start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> words = {DRENLOW_EXECUTABLE};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, OutPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, ErrPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(error, 0) << "cannot start " << DRENLOW_EXECUTABLE;
+    }
+
+    // True when the process ended within the time; its status is then kept.
+    bool WaitForExit(int timeoutMs)
+    {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!m_exited && std::chrono::steady_clock::now() < deadline)
+        {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                m_exited = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_exited;
+    }
+
+    bool ExitedWith(int code) const
+    {
+        return m_exited && WIFEXITED(m_status) && WEXITSTATUS(m_status) == code;
+    }
+
+    std::string DescribeEnd() const
+    {
+        if (!m_exited)
+            return "still running";
+        if (WIFSIGNALED(m_status))
+            return "killed by signal " + std::to_string(WTERMSIG(m_status));
+        return "exit status " + std::to_string(WEXITSTATUS(m_status));
+    }
+
+    // The one window the program shows, once it is up.
+    Window WaitForTheWindow()
+    {
+        std::vector<Window> shown = m_x.WaitForShownTopLevels(20000);
+        if (shown.empty())
+            return 0;
+        // Let anything else the program would show come up as well.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        shown = m_x.ShownTopLevels();
+        return shown.size() == 1 ? shown.front() : 0;
+    }
+
+    xtest::XConnection m_x;
+    std::string m_dir;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = 0;
+};
+
+TEST_F(Drenlow, ShowsOneWindowWithTheDecodedTitleCentredAt720x640)
+{
+    Start({});
+    const Window window = WaitForTheWindow();
+    ASSERT_NE(window, 0u) << "shown top-level windows: " << m_x.ShownTopLevels().size();
+    EXPECT_FALSE(WaitForExit(0));
+
+    const std::string title = m_x.Utf8Title(window);
+    EXPECT_EQ(title, kTitle);
+
+    const xtest::Geometry geometry = m_x.GetGeometry(window);
+    EXPECT_EQ(geometry.width, 720);
+    EXPECT_EQ(geometry.height, 640);
+    EXPECT_EQ(geometry.x, (m_x.ScreenWidth() - 720) / 2);
+    EXPECT_EQ(geometry.y, (m_x.ScreenHeight() - 640) / 2);
+    int minWidth = 0;
+    int minHeight = 0;
+    if (m_x.MinSizeHint(window, minWidth, minHeight))
+    {
+        EXPECT_LE(minWidth, 1);
+        EXPECT_LE(minHeight, 1);
+    }
+}
+
+struct CloseCase
+{
+    const char* name;
+    int requests;
+};
+
+class DrenlowClose : public Drenlow, public testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(DrenlowClose, WindowManagerCloseRequestEndsTheProcessWithStatusZero)
+{
+    Start({});
+    const Window window = WaitForTheWindow();
+    ASSERT_NE(window, 0u);
+    m_x.WatchMaps();
+    for (int i = 0; i < GetParam().requests; ++i)
+        m_x.RequestClose(window);
+    // At once: no question is asked, so nothing is waited for.
+    EXPECT_TRUE(WaitForExit(5000)) << "the process did not end after the close request";
+    EXPECT_TRUE(ExitedWith(0)) << DescribeEnd();
+    EXPECT_EQ(m_x.MapsSeen(), 0) << "a window came up after the close request";
+    EXPECT_TRUE(m_x.ShownTopLevels().empty());
+    EXPECT_EQ(WithoutGLibWarnings(ReadFile(ErrPath())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, DrenlowClose,
+                         testing::Values(CloseCase{"Once", 1}, CloseCase{"TwiceInARow", 2}),
+                         [](const testing::TestParamInfo<CloseCase>& info)
+                         { return std::string(info.param.name); });
+
+// The toolkit's standard command line: its help, and its refusals.
+struct CommandLineCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string firstLine;
+};
+
+const std::string kUsage = "Usage: Drenlow [-h] [--verbose]\n"
+                           "  -h, --help\tshow this help message\n"
+                           "  --verbose \tgenerate verbose log messages\n";
+
+class DrenlowCommandLine : public Drenlow, public testing::WithParamInterface<CommandLineCase>
+{
+};
+
+TEST_P(DrenlowCommandLine, EndsWithTheToolkitsMessageAndShowsNoWindow)
+{
+    const CommandLineCase& c = GetParam();
+    m_x.WatchMaps();
+    Start(c.arguments);
+    for (int waited = 0; waited < 20000 && m_x.MapsSeen() == 0 && !WaitForExit(50); waited += 50)
+    {
+    }
+    ASSERT_EQ(m_x.MapsSeen(), 0) << "a window was shown";
+    ASSERT_TRUE(WaitForExit(0)) << "the program is still running";
+    // wxEntry's result when the standard initialisation refuses to go on.
+    EXPECT_TRUE(ExitedWith(255)) << DescribeEnd();
+    EXPECT_EQ(ReadFile(OutPath()), "");
+    EXPECT_EQ(WithoutGLibWarnings(ReadFile(ErrPath())), c.firstLine + kUsage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, DrenlowCommandLine,
+    testing::Values(
+        CommandLineCase{"LongHelp", {"--help"}, ""}, CommandLineCase{"ShortHelp", {"-h"}, ""},
+        CommandLineCase{"UnknownLongOption", {"--bogus"}, "Unknown long option 'bogus'\n"},
+        CommandLineCase{"UnknownShortOption", {"-x"}, "Unknown option 'x'\n"},
+        CommandLineCase{"Parameter", {"core-mask"}, "Unexpected parameter 'core-mask'\n"},
+        CommandLineCase{
+            "HelpAfterUnknownOption", {"--bogus", "--help"}, "Unknown long option 'bogus'\n"}),
+    [](const testing::TestParamInfo<CommandLineCase>& info)
+    { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+// A plain Xlib connection of its own to the display the test runs on, for
+// what a window manager or a person's desktop would see and do: the shown
+// top-level windows, their titles and geometry, size hints, and the close
+// and resize requests a window manager sends.
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace xtest
+{
+
+struct Geometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class XConnection
+{
+public:
+    XConnection();
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+
+    // Children of the root window that are mapped and viewable: with no
+    // window manager running, these are the windows a person sees.
+    std::vector<Window> ShownTopLevels();
+    // Waits until at least one top-level is shown; empty when none came.
+    std::vector<Window> WaitForShownTopLevels(int timeoutMs);
+
+    // The raw bytes of the window's _NET_WM_NAME (UTF-8).
+    std::string Utf8Title(Window window);
+    // Position on the root window and size, as the X server has them.
+    Geometry GetGeometry(Window window);
+    // The minimum size from WM_NORMAL_HINTS; false when none is set.
+    bool MinSizeHint(Window window, int& width, int& height);
+    int ScreenWidth();
+    int ScreenHeight();
+
+    // What a window manager sends when the user asks to close a window.
+    void RequestClose(Window window);
+    // What a window manager does when the user drags a window's border.
+    void Resize(Window window, int width, int height);
+
+    // Counts the top-level windows (popups included) mapped from now on.
+    void WatchMaps();
+    int MapsSeen();
+
+private:
+    ::Display* m_display;
+    bool m_watching;
+    int m_maps;
+};
+
+} // namespace xtest
