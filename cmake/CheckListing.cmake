@@ -49,9 +49,9 @@ function(drenlow_check_listing file)
     list(JOIN wellFormed "|" pattern)
     string(REGEX REPLACE "(${pattern})" "" rest "${tokens}")
     if(NOT rest STREQUAL "")
-        string(FIND "${tokens}" "${rest}" badAt)
         string(SUBSTRING "${rest}" 0 12 badBytes)
-        message(FATAL_ERROR "${file}: listing is not valid UTF-8 (bytes ${badBytes})")
+        message(FATAL_ERROR
+            "${file}: listing is not valid UTF-8 (malformed bytes, in hex: ${badBytes}...)")
     endif()
 endfunction()
 

@@ -3,7 +3,8 @@
 
 void VantrelFrame::OnCopyClicked(wxCommandEvent& WXUNUSED(event))
 {
-    // Decoded afresh on every click; no converted copy is kept.
+    // UTF-8 bytes → wxString, afresh on every click; no converted copy is
+    // kept from one use to the next.
     wxString wxSrc = wxString::FromUTF8(kProgramSource.c_str(), wxString::npos);
 
     if (!wxTheClipboard->Open())

@@ -35,12 +35,12 @@ void LabelFieldsForScreenReaders(wxWindow* window)
     wxWindow* previous = nullptr;
     for (wxWindow* child : window->GetChildren())
     {
-        wxTextCtrl* field = wxDynamicCast(child, wxTextCtrl);
+        wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(child);
         GtkWidget* entry = field != nullptr ? FindEntry(field->GetHandle()) : nullptr;
         if (entry != nullptr && previous != nullptr)
         {
             AtkObject* fieldAccessible = gtk_widget_get_accessible(entry);
-            if (wxStaticText* label = wxDynamicCast(previous, wxStaticText))
+            if (wxStaticText* label = dynamic_cast<wxStaticText*>(previous))
             {
                 AtkObject* labelAccessible =
                     gtk_widget_get_accessible(label->GetHandle());
@@ -50,7 +50,7 @@ void LabelFieldsForScreenReaders(wxWindow* window)
                 atk_object_add_relationship(labelAccessible, ATK_RELATION_LABEL_FOR,
                                             fieldAccessible);
             }
-            else if (wxCheckBox* core = wxDynamicCast(previous, wxCheckBox))
+            else if (wxCheckBox* core = dynamic_cast<wxCheckBox*>(previous))
             {
                 wxString name = wxString::Format("Core %s note", core->GetLabel());
                 atk_object_set_name(fieldAccessible, name.utf8_str());

@@ -117,22 +117,22 @@ TEST_F(MainWindow, HoldsEveryControlInOrderWithItsTextAndSize)
         switch (want.kind)
         {
         case ExpectedControl::Label:
-            ASSERT_TRUE(wxDynamicCast(child, wxStaticText));
+            ASSERT_TRUE(dynamic_cast<wxStaticText*>(child));
             EXPECT_EQ(child->GetLabel(), want.text);
             break;
         case ExpectedControl::Field:
-            ASSERT_TRUE(wxDynamicCast(child, wxTextCtrl));
-            EXPECT_EQ(wxDynamicCast(child, wxTextCtrl)->GetValue(), want.text);
-            EXPECT_TRUE(wxDynamicCast(child, wxTextCtrl)->IsEditable());
-            EXPECT_FALSE(wxDynamicCast(child, wxTextCtrl)->IsMultiLine());
+            ASSERT_TRUE(dynamic_cast<wxTextCtrl*>(child));
+            EXPECT_EQ(dynamic_cast<wxTextCtrl*>(child)->GetValue(), want.text);
+            EXPECT_TRUE(dynamic_cast<wxTextCtrl*>(child)->IsEditable());
+            EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(child)->IsMultiLine());
             break;
         case ExpectedControl::Box:
-            ASSERT_TRUE(wxDynamicCast(child, wxCheckBox));
+            ASSERT_TRUE(dynamic_cast<wxCheckBox*>(child));
             EXPECT_EQ(child->GetLabel(), want.text);
-            EXPECT_FALSE(wxDynamicCast(child, wxCheckBox)->Is3State());
+            EXPECT_FALSE(dynamic_cast<wxCheckBox*>(child)->Is3State());
             break;
         case ExpectedControl::Button:
-            ASSERT_TRUE(wxDynamicCast(child, wxButton));
+            ASSERT_TRUE(dynamic_cast<wxButton*>(child));
             EXPECT_EQ(child->GetLabel(), want.text);
             break;
         }
@@ -156,7 +156,7 @@ TEST_F(MainWindow, GridReadsC00ToC63RowByRowFromTheTopLeft)
     std::vector<wxCheckBox*> cores;
     for (wxWindow* child : W().Children())
     {
-        auto* box = wxDynamicCast(child, wxCheckBox);
+        auto* box = dynamic_cast<wxCheckBox*>(child);
         if (box && box->GetLabel().StartsWith("C"))
             cores.push_back(box);
     }
@@ -206,7 +206,7 @@ TEST_F(MainWindow, EveryCoreBoxHasItsEmptyExtraFieldImmediatelyToItsRight)
             if (!nearest || rect.x < nearest->GetScreenRect().x)
                 nearest = other;
         }
-        auto* field = wxDynamicCast(nearest, wxTextCtrl);
+        auto* field = dynamic_cast<wxTextCtrl*>(nearest);
         ASSERT_TRUE(field) << "found " << Describe(nearest).utf8_str().data();
         EXPECT_EQ(field, W().ExtraField(core));
         EXPECT_EQ(field->GetValue(), "");

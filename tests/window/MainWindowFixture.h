@@ -29,7 +29,7 @@ inline wxString Describe(wxWindow* window)
     if (!window)
         return "(nothing)";
     wxString text = window->GetLabel();
-    if (auto* field = wxDynamicCast(window, wxTextCtrl))
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window))
         text = "field \"" + field->GetValue() + "\"";
     return wxString(window->GetClassInfo()->GetClassName()) + " " + text;
 }

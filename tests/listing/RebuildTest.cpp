@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "listing/ListingSupport.h"
+#include "support/WindowProbe.h"
+
+#include <wx/clipbrd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::string Utf8Title(Display* display, Window window)
+{
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        title.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data)
+        XFree(data);
+    return title;
+}
+
+// The mapped top-level windows of the display and their titles.
+std::vector<std::pair<Window, std::string>> ShownTopLevels(Display* display)
+{
+    std::vector<std::pair<Window, std::string>> shown;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return shown;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && !attributes.override_redirect)
+            shown.emplace_back(children[i], Utf8Title(display, children[i]));
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// What the listing asks its reader to do with it: paste the listing,
+// unchanged, into the empty block (its empty first line taking the place of
+// the block's), remove the backslash before the block's closing quote, and
+// delete the one line that asks for this.
+std::string FollowTheInstruction(const std::string& copied)
+{
+    const std::string request = "Paste the source code, unchanged, into the block below";
+    const std::string emptyBlock = "R\"SRC(\n\n)SRC\\\";";
+    EXPECT_EQ(Count(copied, request), 1u);
+    EXPECT_EQ(Count(copied, emptyBlock), 1u);
+
+    const size_t requestAt = copied.find(request);
+    const size_t blockAt = copied.find(emptyBlock);
+    if (requestAt == std::string::npos || blockAt == std::string::npos || blockAt < requestAt)
+        return std::string();
+    // The block is the next line of code after the request.
+    EXPECT_EQ(copied.find('\n', requestAt) + 1,
+              copied.rfind('\n', blockAt) + 1);
+
+    std::string rebuilt = copied;
+    rebuilt.replace(blockAt, emptyBlock.size(), "R\"SRC(" + copied + ")SRC\";");
+    const size_t lineStart = rebuilt.rfind('\n', requestAt) + 1;
+    const size_t lineEnd = rebuilt.find('\n', requestAt) + 1;
+    rebuilt.erase(lineStart, lineEnd - lineStart);
+    return rebuilt;
+}
+
+// The GNU/Linux command line the header gives, without the comment frame.
+std::string GnuLinuxCommand(const std::string& copied)
+{
+    bool inLinuxSection = false;
+    for (const std::string& line : Lines(copied))
+    {
+        if (line.find("Build on GNU/Linux") != std::string::npos)
+            inLinuxSection = true;
+        else if (inLinuxSection && line.rfind(" *     ", 0) == 0)
+            return line.substr(7);
+        else if (line.rfind(" ****", 0) == 0)
+            break;
+    }
+    return std::string();
+}
+
+class RebuiltProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr);
+        char pattern[] = "/tmp/drenlow-rebuild-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        listing::RunServing("rm -rf '" + m_dir + "'");
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    Display* m_display = nullptr;
+    std::string m_dir;
+    pid_t m_pid = -1;
+};
+
+TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
+{
+    // 1. Copy the listing for real, and note where the copy button sits
+    //    in the window, to click the rebuilt program's own later.
+    wxFrame* frame = probe::MakeShownFrame();
+    wxButton* copy = probe::WindowProbe(frame).Button("Copy source code to clipboard");
+    ASSERT_NE(copy, nullptr);
+    const wxString title = frame->GetTitle();
+    const wxPoint buttonCentre = copy->GetScreenRect().GetPosition() - frame->GetScreenPosition() +
+                                 wxPoint(copy->GetSize().x / 2, copy->GetSize().y / 2);
+    int boxes = 0;
+    wxTEST_DIALOG(
+        {
+            probe::Click(copy);
+            probe::Settle(300);
+        },
+        listing::ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
+    ASSERT_EQ(boxes, 1);
+    std::string copied;
+    ASSERT_TRUE(listing::ReadClipboardExternally(copied));
+    ASSERT_EQ(copied, listing::GeneratedListing());
+
+    // Nothing of this process may stay on the screen or the clipboard.
+    probe::DestroyFrame(frame);
+    wxTheClipboard->Clear();
+    probe::Settle(50);
+    std::string left;
+    ASSERT_FALSE(listing::ReadClipboardExternally(left) && !left.empty());
+
+    // 2. Follow the listing's instruction and build with its own command.
+    const std::string source = FollowTheInstruction(copied);
+    ASSERT_FALSE(source.empty());
+    listing::WriteBytes(m_dir + "/Drenlow.cpp", source);
+    const std::string command = GnuLinuxCommand(copied);
+    ASSERT_NE(command.find("Drenlow.cpp"), std::string::npos) << command;
+    ASSERT_NE(command.find("-o Drenlow"), std::string::npos) << command;
+    const listing::ShellResult build =
+        listing::RunServing("cd '" + m_dir + "' && " + command + " 2>&1", 240000);
+    ASSERT_TRUE(build.finished) << "the build did not finish";
+    ASSERT_EQ(build.status, 0) << command << "\n" << build.out;
+    ASSERT_EQ(access((m_dir + "/Drenlow").c_str(), X_OK), 0);
+
+    // 3. Start the rebuilt program on this display.
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+        const std::string program = m_dir + "/Drenlow";
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(m_pid, 0);
+    Window window = 0;
+    for (int i = 0; i < 200 && window == 0; ++i)
+    {
+        probe::Settle(25);
+        for (const auto& shown : ShownTopLevels(m_display))
+            window = shown.first;
+    }
+    ASSERT_NE(window, 0u) << "the rebuilt program showed no window";
+    probe::Settle(300);
+    EXPECT_EQ(Utf8Title(m_display, window), std::string(title.utf8_str()));
+
+    // 4. Its copy button puts its own listing on the clipboard.
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    const listing::ShellResult click = listing::RunServing(
+        "xdotool mousemove --sync " + std::to_string(x + buttonCentre.x) + " " +
+        std::to_string(y + buttonCentre.y) + " click 1");
+    ASSERT_EQ(click.status, 0);
+    std::string carried;
+    for (int i = 0; i < 100 && carried.empty(); ++i)
+    {
+        probe::Settle(50);
+        listing::ReadClipboardExternally(carried);
+    }
+    ASSERT_EQ(carried.size(), copied.size());
+    EXPECT_TRUE(carried == copied) << "the rebuilt program carries a different listing";
+
+    // Its "Info" box came up over it, as the original's does.
+    bool infoShown = false;
+    for (const auto& [id, name] : ShownTopLevels(m_display))
+        infoShown = infoShown || name == "Info";
+    EXPECT_TRUE(infoShown);
+}
+
+} // namespace
