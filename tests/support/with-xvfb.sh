@@ -10,8 +10,10 @@ trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true
 mkfifo "$fifo_dir/display"
 
 # -displayfd lets the server pick a free display itself: no race between
-# tests started in parallel.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+# tests started in parallel. -noreset keeps the server from resetting when
+# its last client leaves, which would break a client connecting just then
+# (a test's second program, or the accessibility bus launcher's brief visit).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r display_number <"$fifo_dir/display" || {
