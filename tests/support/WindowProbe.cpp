@@ -62,7 +62,7 @@ wxStaticText* WindowProbe::Label(const wxString& text) const
 {
     for (wxWindow* child : Children())
     {
-        auto* label = wxDynamicCast(child, wxStaticText);
+        auto* label = dynamic_cast<wxStaticText*>(child);
         if (label && label->GetLabel() == text)
             return label;
     }
@@ -73,7 +73,7 @@ wxCheckBox* WindowProbe::CheckBox(const wxString& label) const
 {
     for (wxWindow* child : Children())
     {
-        auto* box = wxDynamicCast(child, wxCheckBox);
+        auto* box = dynamic_cast<wxCheckBox*>(child);
         if (box && box->GetLabel() == label)
             return box;
     }
@@ -84,7 +84,7 @@ wxButton* WindowProbe::Button(const wxString& label) const
 {
     for (wxWindow* child : Children())
     {
-        auto* button = wxDynamicCast(child, wxButton);
+        auto* button = dynamic_cast<wxButton*>(child);
         if (button && button->GetLabel() == label)
             return button;
     }
@@ -105,7 +105,7 @@ wxWindow* WindowProbe::Next(wxWindow* window) const
 wxTextCtrl* WindowProbe::FieldAfterLabel(const wxString& label) const
 {
     wxStaticText* found = Label(label);
-    return found ? wxDynamicCast(Next(found), wxTextCtrl) : nullptr;
+    return found ? dynamic_cast<wxTextCtrl*>(Next(found)) : nullptr;
 }
 
 wxTextCtrl* WindowProbe::MapField(int map) const
@@ -126,7 +126,7 @@ wxCheckBox* WindowProbe::CoreBox(int core) const
 wxTextCtrl* WindowProbe::ExtraField(int core) const
 {
     wxCheckBox* box = CoreBox(core);
-    return box ? wxDynamicCast(Next(box), wxTextCtrl) : nullptr;
+    return box ? dynamic_cast<wxTextCtrl*>(Next(box)) : nullptr;
 }
 
 uint64_t WindowProbe::CheckedCores() const
@@ -158,7 +158,7 @@ void Click(wxWindow* window)
     // A check box toggles only when its indicator or label is hit; the left
     // part holds the indicator.
     wxPoint at = rect.GetPosition() + wxPoint(std::min(rect.width / 2, 8), rect.height / 2);
-    if (!wxDynamicCast(window, wxCheckBox))
+    if (!dynamic_cast<wxCheckBox*>(window))
         at = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
     sim.MouseMove(at);
     Settle(10);
@@ -204,6 +204,26 @@ void PressKey(int keyCode, int modifiers)
     wxUIActionSimulator sim;
     sim.Char(keyCode, modifiers);
     Settle();
+}
+
+void FocusAndType(wxTextCtrl* field, long position, const wxString& text)
+{
+    field->SetFocus();
+    Settle(10);
+    field->SetInsertionPoint(position);
+    wxUIActionSimulator sim;
+    sim.Text(text.utf8_str());
+    Settle();
+}
+
+void ToggleByToolkit(wxCheckBox* box)
+{
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetInt(box->GetValue() ? 1 : 0);
+    event.SetEventObject(box);
+    box->HandleWindowEvent(event);
+    Settle(0);
 }
 
 } // namespace probe

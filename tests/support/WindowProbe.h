@@ -68,4 +68,13 @@ void TypeAt(wxTextCtrl* field, long position, const wxString& text);
 // focused window.
 void PressKey(int keyCode, int modifiers = 0);
 
+// Gives the field the keyboard focus without a click (as Tab would), puts the
+// caret at the position and types there with real keys. Cheaper than TypeAt
+// where many fields are typed into.
+void FocusAndType(wxTextCtrl* field, long position, const wxString& text);
+// Toggles the box the way the toolkit does on a click, without going through
+// the X server: the value changes and the box raises wxEVT_CHECKBOX on itself,
+// so the event takes the same route as a click's.
+void ToggleByToolkit(wxCheckBox* box);
+
 } // namespace probe
