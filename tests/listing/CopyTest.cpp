@@ -61,18 +61,7 @@ protected:
 
 TEST_F(CopyAction, ListingCarriesTheCharactersTheDecodingMustKeep)
 {
-    struct Row
-    {
-        const char* name;
-        const char* utf8;
-    };
-    const Row rows[] = {
-        {"non-breaking hyphen U+2011", "\xE2\x80\x91"},
-        {"en dash U+2013", "\xE2\x80\x93"},
-        {"rightwards arrow U+2192", "\xE2\x86\x92"},
-        {"multiplication sign U+00D7", "\xC3\x97"},
-    };
-    for (const Row& row : rows)
+    for (const listing::NonAsciiCharacter& row : listing::kNonAsciiCharacters)
     {
         EXPECT_NE(m_listing.find(row.utf8), std::string::npos) << row.name;
         EXPECT_NE(m_decoded.find(wxString::FromUTF8(row.utf8)), wxString::npos) << row.name;

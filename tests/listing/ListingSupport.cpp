@@ -179,4 +179,16 @@ const std::vector<wxString>& AssertionsCaught::Messages() const
     return g_caught;
 }
 
+int CopyByClick(wxButton* copy)
+{
+    int boxes = 0;
+    wxTEST_DIALOG(
+        {
+            probe::Click(copy);
+            probe::Settle(300);
+        },
+        ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
+    return boxes;
+}
+
 } // namespace listing

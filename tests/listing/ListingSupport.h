@@ -8,6 +8,8 @@
 #include <wx/wx.h>
 #include <wx/testing.h>
 
+#include "listing/NonAsciiCharacters.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +74,10 @@ private:
 };
 
 MessageBoxSeen Seen(wxMessageDialog* dlg);
+
+// Clicks the copy button for real and answers the message boxes it shows;
+// returns how many there were.
+int CopyByClick(wxButton* copy);
 
 // Lets every modal dialog really run, and calls `whileModal` from inside
 // its modal loop once the dialog is on the screen. The call must end the

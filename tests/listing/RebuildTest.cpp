@@ -163,14 +163,7 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
     const wxString title = frame->GetTitle();
     const wxPoint buttonCentre = copy->GetScreenRect().GetPosition() - frame->GetScreenPosition() +
                                  wxPoint(copy->GetSize().x / 2, copy->GetSize().y / 2);
-    int boxes = 0;
-    wxTEST_DIALOG(
-        {
-            probe::Click(copy);
-            probe::Settle(300);
-        },
-        listing::ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
-    ASSERT_EQ(boxes, 1);
+    ASSERT_EQ(listing::CopyByClick(copy), 1);
     std::string copied;
     ASSERT_TRUE(listing::ReadClipboardExternally(copied));
     ASSERT_EQ(copied, listing::GeneratedListing());

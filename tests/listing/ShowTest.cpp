@@ -174,14 +174,7 @@ TEST_F(ShowAction, ShowsWhatTheCopyPutsOnTheClipboard)
 {
     wxButton* copy = probe::WindowProbe(m_frame).Button("Copy source code to clipboard");
     ASSERT_NE(copy, nullptr);
-    int boxes = 0;
-    wxTEST_DIALOG(
-        {
-            probe::Click(copy);
-            probe::Settle(300);
-        },
-        listing::ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
-    ASSERT_EQ(boxes, 1);
+    ASSERT_EQ(listing::CopyByClick(copy), 1);
     std::string pasted;
     ASSERT_TRUE(listing::ReadClipboardExternally(pasted));
     const wxString copied = wxString::FromUTF8(pasted.data(), pasted.size());

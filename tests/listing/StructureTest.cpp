@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DrenlowConfig.h"
+#include "listing/NonAsciiCharacters.h"
 
 #include <fstream>
 #include <sstream>
@@ -186,18 +187,7 @@ TEST_F(Listing, EmbeddedTextIsTheListingPastedIntoItsBlock)
 
 TEST_F(Listing, HoldsTheFourCharactersBeyondAscii)
 {
-    struct Row
-    {
-        const char* name;
-        const char* utf8;
-    };
-    const Row rows[] = {
-        {"non-breaking hyphen U+2011", "\xE2\x80\x91"},
-        {"en dash U+2013", "\xE2\x80\x93"},
-        {"rightwards arrow U+2192", "\xE2\x86\x92"},
-        {"multiplication sign U+00D7", "\xC3\x97"},
-    };
-    for (const Row& row : rows)
+    for (const listing::NonAsciiCharacter& row : listing::kNonAsciiCharacters)
         EXPECT_NE(Find(row.utf8), std::string::npos) << row.name;
     for (char c : m_text)
     {
