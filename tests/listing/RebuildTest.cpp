@@ -2,11 +2,9 @@
 
 #include "listing/ListingSupport.h"
 #include "support/WindowProbe.h"
+#include "support/XConnection.h"
 
 #include <wx/clipbrd.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,49 +17,6 @@
 
 namespace
 {
-
-std::string Utf8Title(Display* display, Window window)
-{
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr)
-    {
-        title.assign(reinterpret_cast<char*>(data), count);
-    }
-    if (data)
-        XFree(data);
-    return title;
-}
-
-// The mapped top-level windows of the display and their titles.
-std::vector<std::pair<Window, std::string>> ShownTopLevels(Display* display)
-{
-    std::vector<std::pair<Window, std::string>> shown;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return shown;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && !attributes.override_redirect)
-            shown.emplace_back(children[i], Utf8Title(display, children[i]));
-    }
-    if (children)
-        XFree(children);
-    return shown;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -129,8 +84,7 @@ class RebuiltProgram : public testing::Test
 protected:
     void SetUp() override
     {
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
+        ASSERT_TRUE(m_x.IsOpen());
         char pattern[] = "/tmp/drenlow-rebuild-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
@@ -144,11 +98,9 @@ protected:
             waitpid(m_pid, nullptr, 0);
         }
         listing::RunServing("rm -rf '" + m_dir + "'");
-        if (m_display)
-            XCloseDisplay(m_display);
     }
 
-    Display* m_display = nullptr;
+    xtest::XConnection m_x;
     std::string m_dir;
     pid_t m_pid = -1;
 };
@@ -201,18 +153,17 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
     for (int i = 0; i < 200 && window == 0; ++i)
     {
         probe::Settle(25);
-        for (const auto& shown : ShownTopLevels(m_display))
-            window = shown.first;
+        for (Window shown : m_x.ShownTopLevels())
+            window = shown;
     }
     ASSERT_NE(window, 0u) << "the rebuilt program showed no window";
     probe::Settle(300);
-    EXPECT_EQ(Utf8Title(m_display, window), std::string(title.utf8_str()));
+    EXPECT_EQ(m_x.Utf8Title(window), std::string(title.utf8_str()));
 
     // 4. Its copy button puts its own listing on the clipboard.
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    const xtest::Geometry placed = m_x.GetGeometry(window);
+    const int x = placed.x;
+    const int y = placed.y;
     const listing::ShellResult click = listing::RunServing(
         "xdotool mousemove --sync " + std::to_string(x + buttonCentre.x) + " " +
         std::to_string(y + buttonCentre.y) + " click 1");
@@ -228,8 +179,8 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
 
     // Its "Info" box came up over it, as the original's does.
     bool infoShown = false;
-    for (const auto& [id, name] : ShownTopLevels(m_display))
-        infoShown = infoShown || name == "Info";
+    for (Window shown : m_x.ShownTopLevels())
+        infoShown = infoShown || m_x.Utf8Title(shown) == "Info";
     EXPECT_TRUE(infoShown);
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/WindowProbe.h"
-#include "window/XConnection.h"
+#include "support/XConnection.h"
 
 #include "DrenlowConfig.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window/XConnection.h"
+#include "support/XConnection.h"
 
 #include "DrenlowConfig.h"
 

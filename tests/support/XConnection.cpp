@@ -1,4 +1,4 @@
-#include "window/XConnection.h"
+#include "support/XConnection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
