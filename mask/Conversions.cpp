@@ -8,72 +8,122 @@ wxString VantrelFrame::StripSpaces(const wxString& text)
     return result;
 }
 
-uint64_t VantrelFrame::HexStringToU64(const wxString& text)
+namespace
 {
-    wxString t = StripSpaces(text);
 
-    // Upper-cased in full, with ASCII done in place: the C library's call
-    // for every character made MakeUpper the dearest step on a long paste.
-    for (wxString::iterator it = t.begin(), end = t.end(); it != end; ++it)
+// Walks a text as StripSpaces leaves it, passing over blanks and tabs where
+// they stand, so a pasted megabyte is read once and never copied. Only
+// ASCII can decide a reading, and no other character upper-cases to one
+// that matters ('0'-'9', 'A'-'F', 'X', a sign or a skipped control), so the
+// callers compare both letter cases instead of upper-casing the text.
+class StrippedReader
+{
+public:
+    explicit StrippedReader(const wxString& text)
+        : m_at(text.wc_str()), m_end(m_at + text.length())
     {
-        const wxUniChar c = *it;
-        if (!c.IsAscii())
-            *it = wxToupper(c);
-        else if (c >= 'a' && c <= 'z')
-            *it = wxUniChar(c.GetValue() - ('a' - 'A'));
+        SkipBlanks();
     }
 
-    wxString::const_iterator it = t.begin();
-    const wxString::const_iterator end = t.end();
-    // Only one prefix is dropped here; a second one is read as the number's
-    // own base prefix below.
-    if (t.StartsWith(wxS("0X")))
-        it += 2;
+    bool AtEnd() const { return m_at == m_end; }
+    wchar_t Current() const { return *m_at; }
+    void Advance()
+    {
+        ++m_at;
+        SkipBlanks();
+    }
 
-    // Blank and tab are gone already; only LF, VT, FF and CR remain to skip.
-    while (it != end && *it >= 0x0A && *it <= 0x0D)
-        ++it;
-    if (it == end)
+private:
+    void SkipBlanks()
+    {
+        while (m_at != m_end && (*m_at == L' ' || *m_at == L'\t'))
+            ++m_at;
+    }
+
+    const wchar_t* m_at;
+    const wchar_t* m_end;
+};
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    return -1;
+}
+
+bool IsX(wchar_t c)
+{
+    return c == L'X' || c == L'x';
+}
+
+} // namespace
+
+uint64_t VantrelFrame::HexStringToU64(const wxString& text)
+{
+    StrippedReader t(text);
+
+    // One "0X" is dropped, once; a second one is the number's own prefix.
+    StrippedReader afterPrefix = t;
+    if (!afterPrefix.AtEnd() && afterPrefix.Current() == L'0')
+    {
+        afterPrefix.Advance();
+        if (!afterPrefix.AtEnd() && IsX(afterPrefix.Current()))
+        {
+            afterPrefix.Advance();
+            t = afterPrefix;
+        }
+    }
+
+    // Blank and tab are passed over already; of the rest only LF, VT, FF and
+    // CR are skipped, never U+00A0 or any other space.
+    while (!t.AtEnd() && t.Current() >= 0x0A && t.Current() <= 0x0D)
+        t.Advance();
+    if (t.AtEnd())
         return 0;
 
     bool negative = false;
-    if (*it == '+' || *it == '-')
+    if (t.Current() == L'+' || t.Current() == L'-')
     {
-        negative = (*it == '-');
-        ++it;
+        negative = t.Current() == L'-';
+        t.Advance();
     }
 
-    if (it != end && *it == '0')
+    // "0x" after the sign is a base prefix whose '0' is no digit.
+    StrippedReader digits = t;
+    if (!t.AtEnd() && t.Current() == L'0')
     {
-        wxString::const_iterator next = it + 1;
-        if (next != end && (*next == 'X' || *next == 'x'))
-            it = next + 1;
+        t.Advance();
+        if (!t.AtEnd() && IsX(t.Current()))
+        {
+            t.Advance();
+            digits = t;
+        }
+        t = digits;
     }
 
     // Leading zeros never count towards the 64-bit limit.
-    const wxString::const_iterator digitsStart = it;
-    while (it != end && *it == '0')
-        ++it;
-    bool anyDigit = it != digitsStart;
+    bool anyDigit = false;
+    while (!t.AtEnd() && t.Current() == L'0')
+    {
+        anyDigit = true;
+        t.Advance();
+    }
 
     uint64_t value = 0;
     int significant = 0;
-    for (; it != end; ++it)
+    for (; !t.AtEnd(); t.Advance())
     {
-        const wxUniChar::value_type c = (*it).GetValue();
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
+        const int digit = HexDigit(t.Current());
+        if (digit < 0)
             break;
         anyDigit = true;
         if (++significant > 16)
             return 0;
-        value = (value << 4) | digit;
+        value = (value << 4) | static_cast<uint64_t>(digit);
     }
     if (!anyDigit)
         return 0;
@@ -97,20 +147,11 @@ wxString VantrelFrame::U64ToBinString(uint64_t value)
 
 uint64_t VantrelFrame::BinStringToU64(const wxString& text)
 {
-    // Only the first 64 characters left after stripping are read, so only
-    // the head of the text that holds them is stripped: a pasted megabyte
-    // costs little more than its first 64 digits.
-    size_t head = 0;
-    for (size_t kept = 0; head < text.length() && kept < 64; ++head)
-    {
-        if (text[head] != ' ' && text[head] != '\t')
-            ++kept;
-    }
-    const wxString t = StripSpaces(text.Left(head));
-
-    // Read right-aligned: every character takes a place, only '1' sets a bit.
+    // Only the first 64 characters left after stripping count, read
+    // right-aligned: each takes a place, and only '1' sets a bit.
     uint64_t value = 0;
-    for (wxString::const_iterator it = t.begin(); it != t.end(); ++it)
-        value = (value << 1) | (*it == '1' ? 1u : 0u);
+    StrippedReader t(text);
+    for (int kept = 0; kept < 64 && !t.AtEnd(); ++kept, t.Advance())
+        value = (value << 1) | (t.Current() == L'1' ? 1u : 0u);
     return value;
 }
