@@ -63,16 +63,16 @@ struct Controls
         {
             wxWindow* next = i + 1 < children.size() ? children[i + 1] : nullptr;
             const wxString label = children[i]->GetLabel();
-            if (wxDynamicCast(children[i], wxStaticText))
+            if (dynamic_cast<wxStaticText*>(children[i]))
             {
                 if (label == "HEX mask:")
-                    hex = wxDynamicCast(next, wxTextCtrl);
+                    hex = dynamic_cast<wxTextCtrl*>(next);
                 else if (label == "BIN mask:")
-                    bin = wxDynamicCast(next, wxTextCtrl);
+                    bin = dynamic_cast<wxTextCtrl*>(next);
                 else if (label == "Availability map #1 (hex):")
-                    map1 = wxDynamicCast(next, wxTextCtrl);
+                    map1 = dynamic_cast<wxTextCtrl*>(next);
             }
-            else if (auto* box = wxDynamicCast(children[i], wxCheckBox))
+            else if (auto* box = dynamic_cast<wxCheckBox*>(children[i]))
             {
                 long core = -1;
                 if (label == "Enable map 1")
@@ -83,7 +83,7 @@ struct Controls
                          core < 64)
                     cores[core] = box;
             }
-            else if (auto* button = wxDynamicCast(children[i], wxButton))
+            else if (auto* button = dynamic_cast<wxButton*>(children[i]))
             {
                 if (label == "Invert Mask")
                     invert = button;
