@@ -58,37 +58,37 @@ std::vector<wxWindow*> WindowProbe::Children() const
     return result;
 }
 
-wxStaticText* WindowProbe::Label(const wxString& text) const
+namespace
 {
-    for (wxWindow* child : Children())
+
+// The first child of the given kind that shows the given label.
+template <typename Control>
+Control* FirstLabelled(const std::vector<wxWindow*>& children, const wxString& label)
+{
+    for (wxWindow* child : children)
     {
-        auto* label = dynamic_cast<wxStaticText*>(child);
-        if (label && label->GetLabel() == text)
-            return label;
+        auto* control = dynamic_cast<Control*>(child);
+        if (control && control->GetLabel() == label)
+            return control;
     }
     return nullptr;
+}
+
+} // namespace
+
+wxStaticText* WindowProbe::Label(const wxString& text) const
+{
+    return FirstLabelled<wxStaticText>(Children(), text);
 }
 
 wxCheckBox* WindowProbe::CheckBox(const wxString& label) const
 {
-    for (wxWindow* child : Children())
-    {
-        auto* box = dynamic_cast<wxCheckBox*>(child);
-        if (box && box->GetLabel() == label)
-            return box;
-    }
-    return nullptr;
+    return FirstLabelled<wxCheckBox>(Children(), label);
 }
 
 wxButton* WindowProbe::Button(const wxString& label) const
 {
-    for (wxWindow* child : Children())
-    {
-        auto* button = dynamic_cast<wxButton*>(child);
-        if (button && button->GetLabel() == label)
-            return button;
-    }
-    return nullptr;
+    return FirstLabelled<wxButton>(Children(), label);
 }
 
 wxWindow* WindowProbe::Next(wxWindow* window) const
