@@ -1,0 +1,56 @@
+#!/bin/sh
+# Runs one command inside a private Wayland compositor: weston with its X11
+# back end, nested in a private Xvfb (with-xvfb.sh), so it has a seat with a
+# keyboard and a pointer, which GTK's clipboard needs. The command gets
+# WAYLAND_DISPLAY and GDK_BACKEND=wayland; DISPLAY still names the Xvfb, where
+# weston's own output window takes real X input (xdotool) and passes it on.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${DRENLOW_WESTON_INNER:-}" ]; then
+    DRENLOW_WESTON_INNER=1 exec "$here/with-xvfb.sh" "$0" "$@"
+fi
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+weston_pid=""
+cleanup() {
+    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
+    [ -z "$weston_pid" ] || wait "$weston_pid" 2>/dev/null || true
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+export XDG_RUNTIME_DIR="$runtime"
+socket=drenlow-wayland
+cat >"$runtime/weston.ini" <<INI
+[core]
+idle-time=0
+[input-method]
+path=
+[shell]
+panel-position=none
+background-color=0xff303030
+INI
+weston --backend=x11-backend.so --socket="$socket" --width=1280 --height=1024 \
+    --config="$runtime/weston.ini" >"$runtime/weston.log" 2>&1 &
+weston_pid=$!
+
+# Ready when the socket exists and a client can connect to it.
+tries=0
+until [ -S "$runtime/$socket" ] && ! WAYLAND_DISPLAY=$socket wl-paste --list-types 2>&1 \
+        | grep -q "Failed to connect"; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ] || ! kill -0 "$weston_pid" 2>/dev/null; then
+        echo "with-weston: weston did not start" >&2
+        cat "$runtime/weston.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+
+export WAYLAND_DISPLAY=$socket
+export GDK_BACKEND=wayland
+"$@"
