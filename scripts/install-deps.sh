@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building, running and testing Drenlow
-# need, skipping those already present. Uses sudo when not run as root.
+# Installs the Debian 12 packages that building, running, testing and
+# packaging Drenlow need, skipping those already present. Uses sudo when not
+# run as root; without either, it names what is missing and how to install it.
+# DRENLOW_EXTRA_PACKAGES adds names to the list (the script's own test uses it).
 set -eu
 
 packages="
@@ -21,6 +23,10 @@ xauth
 xdotool
 xclip
 x11-utils
+weston
+openbox
+xfwm4
+wl-clipboard
 dbus
 dbus-x11
 at-spi2-core
@@ -30,7 +36,11 @@ desktop-file-utils
 man-db
 appstream
 dpkg-dev
+binutils
+lintian
+git
 file
+${DRENLOW_EXTRA_PACKAGES:-}
 "
 
 missing=""
@@ -47,11 +57,18 @@ fi
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
-else
+elif command -v sudo >/dev/null 2>&1; then
     sudo="sudo"
+else
+    echo "install-deps: these packages are missing:$missing" >&2
+    echo "install-deps: installing them needs root, and there is no sudo; as root, run:" >&2
+    echo "    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$missing" >&2
+    exit 1
 fi
 
 echo "install-deps: installing$missing"
+# sudo starts its command with a clean environment, so the front end is set
+# on the far side of it.
 $sudo apt-get update
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing

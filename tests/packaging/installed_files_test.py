@@ -31,6 +31,7 @@ EXPECTED_FILES = {
     f"{DATADIR}/metainfo/{APP_ID}.metainfo.xml",
     f"{DATADIR}/icons/hicolor/scalable/apps/{APP_ID}.svg",
     f"{DATADIR}/doc/drenlow/copyright",
+    f"{DATADIR}/doc/drenlow/changelog.gz",
     f"{MANDIR}/man1/Drenlow.1.gz",
 }
 
