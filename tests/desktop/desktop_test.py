@@ -26,7 +26,12 @@ import pyatspi
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 SETUP, PROGRAM, DESKTOP_ENTRY = sys.argv[1], sys.argv[2], sys.argv[3]
-X11 = SETUP in ("bare", "openbox")
+# The window managers this script starts; a person closes a window with
+# Alt+F4 under each.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+}
+X11 = SETUP != "wayland"
 
 # The window opens at this size, whatever its content wants.
 WIDTH, HEIGHT = 720, 640
@@ -61,7 +66,11 @@ def poll(read, done, deadline_s):
 
 
 def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, check=False).stdout
+    try:
+        return subprocess.run(command, capture_output=True, text=True, check=False,
+                              timeout=SETTLE_DEADLINE_S).stdout
+    except subprocess.TimeoutExpired:
+        return ""
 
 
 # ---- X11, through the command-line tools a desktop user has ----
@@ -234,12 +243,12 @@ def settled(rect):
 
 def start_window_manager():
     global wm
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+    wm = subprocess.Popen(WINDOW_MANAGERS[SETUP], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     managed = poll(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                    lambda out: "window id" in out, START_DEADLINE_S)
     if "window id" not in managed:
-        raise AssertionError("openbox did not take over the display")
+        raise AssertionError(f"{SETUP} did not take over the display")
 
 
 def setUpModule():
@@ -255,7 +264,7 @@ def setUpModule():
                XDG_CONFIG_HOME=os.path.join(work, "config"))
     if not X11:
         env["WAYLAND_DEBUG"] = "1"
-    if SETUP == "openbox":
+    if SETUP in WINDOW_MANAGERS:
         start_window_manager()
 
     with open(os.path.join(work, "stderr"), "w") as err:
@@ -370,7 +379,7 @@ class WindowCloseTest(unittest.TestCase):
     def test_closing_through_the_desktop_ends_with_status_0(self):
         if SETUP == "bare":
             self.skipTest("with no window manager there is nobody to ask")
-        if SETUP == "openbox":
+        if SETUP in WINDOW_MANAGERS:
             run("xdotool", "windowactivate", "--sync", str(x_window))
             run("xdotool", "key", "--clearmodifiers", "alt+F4")
         else:
