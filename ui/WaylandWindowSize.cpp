@@ -1,3 +1,5 @@
+// Works around wxGTK 3.2.2 counting GTK's client-side shadow in a frame's size on Wayland.
+
 #include "ui/WaylandWindowSize.h"
 
 #if defined(__WXGTK__) && defined(DRENLOW_WITH_ATK)
@@ -15,8 +17,8 @@ struct SizeKeeper
     int corrections = 0;
 };
 
-// The window's own children: its content and, when GTK draws the title bar
-// itself, that title bar.
+// Of the window's own children, internal ones included, the one besides its
+// content is the title bar GTK draws itself.
 void FindTitleBar(GtkWidget* child, gpointer data)
 {
     GtkWidget** titleBar = static_cast<GtkWidget**>(data);

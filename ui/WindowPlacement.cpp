@@ -1,3 +1,5 @@
+// Works around wxGTK 3.2.2 mapping a frame at 2 × 1 under a window manager.
+
 #include "ui/WindowPlacement.h"
 
 #include <memory>
