@@ -1,3 +1,4 @@
+#include "app/DesktopIdentity.h"
 #include "ui/VantrelFrame.h"
 
 class VantrelApp : public wxApp
@@ -12,6 +13,7 @@ public:
         // the like); a refusal ends the program before any window exists.
         if (!wxAppConsoleBase::OnInit())
             return false;
+        ClaimDesktopIdentity(this);
 
         wxString title = wxString::FromUTF8(
             "64‑Core Vantrel – source code also available in Matrix "

@@ -7,10 +7,14 @@ set(DRENLOW_LISTING_PARTS
     ui/EventTable.cpp
     ui/VantrelFrame.cpp
     ui/Accessibility.cpp
+    ui/AppIcon.cpp
+    ui/WindowPlacement.cpp
+    ui/WaylandWindowSize.cpp
     mask/Conversions.cpp
     mask/Synchronisation.cpp
     mask/Handlers.cpp
     source_listing/SourceActions.cpp
     app/FrameShutdown.cpp
+    app/DesktopIdentity.cpp
     app/VantrelApp.cpp
 )

@@ -35,6 +35,14 @@ void VantrelFrame::OnShowClicked(wxCommandEvent& WXUNUSED(event))
     wxTextCtrl* txt = new wxTextCtrl(
         &dlg, wxID_ANY, wxSrc, wxDefaultPosition, wxDefaultSize,
         wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxHSCROLL | wxVSCROLL);
+    // Code reads in the desktop's monospace font, at its usual size, so
+    // that columns and the framed header line up. The toolkit re-enters the
+    // text to change its font, which leaves the caret and the view at the
+    // end; both go back to the start.
+    wxFont codeFont = txt->GetFont();
+    codeFont.SetFamily(wxFONTFAMILY_TELETYPE);
+    txt->SetFont(codeFont);
+    txt->SetInsertionPoint(0);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(txt, 1, wxEXPAND | wxALL, 5);
     dlg.SetSizerAndFit(sizer);

@@ -1,5 +1,8 @@
 #include "ui/VantrelFrame.h"
 #include "ui/Accessibility.h"
+#include "ui/AppIcon.h"
+#include "ui/WaylandWindowSize.h"
+#include "ui/WindowPlacement.h"
 
 VantrelFrame::VantrelFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(720, 640),
@@ -103,6 +106,11 @@ VantrelFrame::VantrelFrame(const wxString& title)
     // no fit and no minimum size taken from the content.
     SetSizer(topSizer, true);
     Centre(wxBOTH);
+    // What the desktop shows of the window: 720 × 640 and centred wherever
+    // it runs, with the application's own icon.
+    CentreOnceFramed(this);
+    KeepVisibleSizeOnWayland(this);
+    SetApplicationIcon(this);
     // Screen readers announce each field by its label or its core; only
     // accessibility data changes, never what the window shows or does.
     LabelFieldsForScreenReaders(this);

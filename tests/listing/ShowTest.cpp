@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -38,6 +39,11 @@ struct DialogSeen
     long longestLineStartY = -1;
     bool textUnchangedByTyping = false;
     bool closedByEscape = false;
+    // Widths of narrow and wide letters in the text's font, and where one
+    // column of the framed header lies on each of its lines.
+    int narrowWidth = 0;
+    int wideWidth = 0;
+    std::vector<int> headerColumnX;
 };
 
 class ShowAction : public testing::Test
@@ -168,6 +174,41 @@ TEST_F(ShowAction, OpensTheListingReadOnlyUnwrappedAt720By480)
     // The text fills the dialog, 5 pixels in from every side.
     EXPECT_EQ(seen.textAtOpen, wxRect(wxPoint(0, 0), seen.clientAtOpen).Deflate(5));
     EXPECT_TRUE(seen.closedByEscape) << "Escape did not close the dialog";
+}
+
+TEST_F(ShowAction, ShowsTheTextInAFixedWidthFontSoTheHeaderLinesUp)
+{
+    // In a fixed-width font every character takes the same room, so a
+    // column falls at the same place on every line.
+    const size_t kColumn = 39;
+    int opened = 0;
+    const DialogSeen seen = ClickShow(
+        [kColumn](wxDialog*, wxTextCtrl* txt, DialogSeen& seen) {
+            seen.narrowWidth = txt->GetTextExtent("iiilll...").x;
+            seen.wideWidth = txt->GetTextExtent("WWWMMM@@@").x;
+            // The framed header: from the line after the first empty one to
+            // the line that closes the comment.
+            const wxString text = txt->GetValue();
+            long lineStart = 1;
+            while (lineStart < static_cast<long>(text.length()))
+            {
+                const long lineEnd = static_cast<long>(text.find('\n', lineStart));
+                const wxString line = text.Mid(lineStart, lineEnd - lineStart);
+                if (line.length() > kColumn)
+                    seen.headerColumnX.push_back(txt->PositionToCoords(lineStart + kColumn).x);
+                if (line.EndsWith("*/"))
+                    break;
+                lineStart = lineEnd + 1;
+            }
+        },
+        opened);
+    EXPECT_EQ(opened, 1);
+    EXPECT_GT(seen.narrowWidth, 0);
+    EXPECT_EQ(seen.narrowWidth, seen.wideWidth) << "the text's font is proportional";
+    ASSERT_GE(seen.headerColumnX.size(), 10u);
+    for (size_t i = 1; i < seen.headerColumnX.size(); ++i)
+        EXPECT_EQ(seen.headerColumnX[i], seen.headerColumnX[0]) << "header line " << i;
+    EXPECT_TRUE(seen.closedByEscape);
 }
 
 TEST_F(ShowAction, ShowsWhatTheCopyPutsOnTheClipboard)

@@ -38,8 +38,9 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// GLib prints its warnings as "(Drenlow:<pid>): ..."; they are the
-// desktop's, not the program's, and some machines have them.
+// GLib prints its warnings as "(<program name>:<pid>): ...", the program
+// name being the desktop application id once the program has named itself;
+// they are the desktop's, not the program's, and some machines have them.
 std::string WithoutGLibWarnings(const std::string& text)
 {
     std::istringstream lines(text);
@@ -47,7 +48,7 @@ std::string WithoutGLibWarnings(const std::string& text)
     std::string line;
     while (std::getline(lines, line))
     {
-        if (line.rfind("(Drenlow:", 0) != 0)
+        if (line.rfind("(Drenlow:", 0) != 0 && line.rfind("(" DRENLOW_APP_ID ":", 0) != 0)
             kept += line + "\n";
     }
     return kept;
