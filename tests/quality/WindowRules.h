@@ -23,7 +23,7 @@ public:
     RuledWindow& operator=(const RuledWindow&) = delete;
 
     probe::WindowProbe& Probe() { return m_probe; }
-    MaskModel& Model() { return m_model; }
+    model::Window& Model() { return m_model; }
 
     wxTextCtrl* FieldOf(Field field) const
     {
@@ -46,10 +46,7 @@ public:
         wxTextCtrl* ctrl = FieldOf(field);
         const bool hadText = !ctrl->GetValue().empty();
         probe::TypeReplacing(ctrl, text);
-        if (text.empty() && hadText)
-            m_model.TextChanged(field, wxString());
-        for (size_t n = 1; n <= text.length(); ++n)
-            m_model.TextChanged(field, text.Left(n));
+        m_model.TypedReplacing(field, CodePoints(text), hadText);
     }
 
     void ClickCore(int core)
@@ -86,11 +83,11 @@ public:
         const wxString bin = m_probe.BinField()->GetValue();
         if (!m_model.hexAsTyped)
         {
-            EXPECT_EQ(hex.utf8_string(), HexForm(m_model.mask)) << "hex field";
+            EXPECT_EQ(hex.utf8_string(), m_model.Hex()) << "hex field";
         }
         if (!m_model.binAsTyped)
         {
-            EXPECT_EQ(bin.utf8_string(), BinForm(m_model.mask)) << "binary field";
+            EXPECT_EQ(bin.utf8_string(), m_model.Bin()) << "binary field";
         }
         // Whichever field shows the normal form, its mask has no unavailable
         // core in it.
@@ -101,7 +98,7 @@ public:
 private:
     wxFrame* m_frame;
     probe::WindowProbe m_probe;
-    MaskModel m_model;
+    model::Window m_model;
 };
 
 } // namespace quality

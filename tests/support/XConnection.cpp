@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace xtest
@@ -22,24 +21,35 @@ int IgnoreXErrors(::Display*, XErrorEvent*)
 
 } // namespace
 
+XConnection& XConnection::Shared()
+{
+    static XConnection connection;
+    return connection;
+}
+
 XConnection::XConnection() : m_display(nullptr), m_watching(false), m_maps(0)
 {
     XSetErrorHandler(IgnoreXErrors);
-    // Xvfb resets when its last client leaves, and refuses connections for a
-    // moment while it does.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     m_display = XOpenDisplay(nullptr);
-    while (!m_display && std::getenv("DISPLAY") && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_display = XOpenDisplay(nullptr);
-    }
 }
 
 XConnection::~XConnection()
 {
     if (m_display)
         XCloseDisplay(m_display);
+}
+
+void XConnection::Sync()
+{
+    if (m_display)
+        XSync(m_display, False);
+}
+
+bool XConnection::Viewable(Window window)
+{
+    XWindowAttributes attributes;
+    return m_display && XGetWindowAttributes(m_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
 }
 
 std::vector<Window> XConnection::ShownTopLevels()
@@ -156,6 +166,12 @@ void XConnection::WatchMaps()
 {
     XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     XSync(m_display, False);
+    // What an earlier watch left queued belongs to it.
+    while (XPending(m_display))
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+    }
     m_watching = true;
     m_maps = 0;
 }

@@ -144,7 +144,7 @@ protected:
         return shown.size() == 1 ? shown.front() : 0;
     }
 
-    xtest::XConnection m_x;
+    xtest::XConnection& m_x = xtest::XConnection::Shared();
     std::string m_dir;
     pid_t m_pid = -1;
     bool m_exited = false;
