@@ -158,8 +158,8 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
         },
         20000);
     ASSERT_NE(window, 0u) << "the rebuilt program showed no window";
-    // The program takes the click in turn after its own map, so it needs no
-    // head start.
+    // Answering from its event loop, it is ready for the click.
+    ASSERT_TRUE(m_x.Ping(window, 10000)) << "the rebuilt program does not answer a ping";
     EXPECT_EQ(m_x.Utf8Title(window), std::string(title.utf8_str()));
 
     // 4. Its copy button puts its own listing on the clipboard.

@@ -65,7 +65,16 @@ public:
     void WatchMaps();
     int MapsSeen();
 
+    // Sends the window's client a _NET_WM_PING and waits for its answer.
+    // The client answers from its event loop, after every request it made
+    // before, so whatever it showed by then is on the server. False when no
+    // answer came within the time.
+    bool Ping(Window window, int timeoutMs);
+
 private:
+    // Takes one queued event, counting it if it is a watched map.
+    void Take(XEvent& event);
+
     ::Display* m_display;
     bool m_watching;
     int m_maps;
