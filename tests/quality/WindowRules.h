@@ -76,7 +76,9 @@ public:
         EXPECT_EQ(m_probe.EnableBox(1)->GetValue(), m_model.enable1);
         EXPECT_EQ(m_probe.EnableBox(2)->GetValue(), m_model.enable2);
         EXPECT_EQ(HexForm(m_probe.EnabledCores()), HexForm(avail)) << "enabled boxes";
-        EXPECT_EQ(HexForm(m_probe.CheckedCores()), HexForm(m_model.mask)) << "checked boxes";
+        EXPECT_EQ(HexForm(m_probe.CheckedCores()), HexForm(m_model.mask))
+            << "checked boxes; the hex field holds \"" << m_probe.HexField()->GetValue().utf8_string()
+            << "\", the binary field \"" << m_probe.BinField()->GetValue().utf8_string() << "\"";
         EXPECT_EQ(m_probe.CheckedCores() & ~m_probe.EnabledCores(), 0u)
             << "a greyed-out box is checked";
         const wxString hex = m_probe.HexField()->GetValue();

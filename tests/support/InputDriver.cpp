@@ -3,6 +3,9 @@
 
 #include "support/InputDriver.h"
 
+#include <chrono>
+#include <thread>
+
 #include "support/XConnection.h"
 
 #include <wx/toplevel.h>
@@ -11,6 +14,7 @@
 #include <gtk/gtk.h>
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -61,6 +65,12 @@ KeySym SymbolOfCharacter(wxUint32 c)
     return 0x01000000 | c;
 }
 
+GdkFilterReturn WatchToolkitEvents(GdkXEvent* xevent, GdkEvent*, gpointer driver)
+{
+    static_cast<InputDriver*>(driver)->Received(*static_cast<XEvent*>(xevent));
+    return GDK_FILTER_CONTINUE;
+}
+
 ::Display* ToolkitDisplay()
 {
     GdkDisplay* display = gdk_display_get_default();
@@ -78,7 +88,13 @@ InputDriver& InputDriver::Get()
 }
 
 InputDriver::InputDriver()
-    : m_display(xtest::XConnection::Shared().Handle()), m_hasXTest(false), m_spare(0)
+    : m_display(xtest::XConnection::Shared().Handle()),
+      m_hasXTest(false),
+      m_spare(0),
+      m_fence(0),
+      m_inputOpcode(-1),
+      m_unfenced(false),
+      m_fenceSeen(false)
 {
     int event = 0;
     int error = 0;
@@ -95,16 +111,64 @@ InputDriver::InputDriver()
     XDisplayKeycodes(m_display, &low, &high);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(m_display, static_cast<KeyCode>(low), high - low + 1, &perCode);
-    for (int code = high; code >= low && map && !m_spare; --code)
+    for (int code = high; code >= low && map && !m_fence; --code)
     {
         bool empty = true;
         for (int i = 0; i < perCode; ++i)
             empty = empty && map[(code - low) * perCode + i] == NoSymbol;
-        if (empty)
+        if (empty && !m_spare)
             m_spare = static_cast<KeyCode>(code);
+        else if (empty)
+            m_fence = static_cast<KeyCode>(code);
     }
     if (map)
         XFree(map);
+
+    if (::Display* toolkit = ToolkitDisplay())
+    {
+        int event = 0;
+        int error = 0;
+        if (!XQueryExtension(toolkit, "XInputExtension", &m_inputOpcode, &event, &error))
+            m_inputOpcode = -1;
+        gdk_window_add_filter(nullptr, WatchToolkitEvents, this);
+    }
+}
+
+void InputDriver::Received(const XEvent& event)
+{
+    if (!m_fence)
+        return;
+    if (event.type == KeyRelease && event.xkey.keycode == m_fence)
+        m_fenceSeen = true;
+    const XGenericEventCookie& cookie = event.xcookie;
+    if (event.type == GenericEvent && cookie.extension == m_inputOpcode &&
+        cookie.evtype == XI_KeyRelease && cookie.data &&
+        static_cast<const XIDeviceEvent*>(cookie.data)->detail == m_fence)
+        m_fenceSeen = true;
+}
+
+bool InputDriver::Fence(int timeoutMs)
+{
+    Flush();
+    if (!m_unfenced || !m_fence || !m_hasXTest)
+        return true;
+    m_unfenced = false;
+    m_fenceSeen = false;
+    XTestFakeKeyEvent(m_display, m_fence, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, m_fence, False, CurrentTime);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        Flush();
+        // The filter runs while the toolkit takes events from its queue.
+        while (!m_fenceSeen && gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        if (m_fenceSeen)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 Window InputDriver::XWindowOf(wxWindow* topLevel)
@@ -128,12 +192,14 @@ void InputDriver::Flush()
 
 void InputDriver::MoveTo(const wxPoint& screen)
 {
+    m_unfenced = true;
     if (m_hasXTest)
         XTestFakeMotionEvent(m_display, -1, screen.x, screen.y, CurrentTime);
 }
 
 void InputDriver::Button(bool down)
 {
+    m_unfenced = true;
     if (m_hasXTest)
         XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
 }
@@ -176,6 +242,7 @@ void InputDriver::KeySymbol(KeySym symbol, int modifiers)
 {
     if (!m_hasXTest)
         return;
+    m_unfenced = true;
     bool shifted = false;
     const KeyCode code = CodeFor(symbol, shifted);
     if (!code)

@@ -34,6 +34,17 @@ public:
     // the toolkit's own connection holds every event that came of it.
     void Flush();
 
+    // The server may hand input on to the toolkit after it has answered a
+    // round trip, so a flush alone does not prove the toolkit has the keys
+    // and clicks. When input was sent since the last fence, this sends one
+    // more key that nothing in the toolkit reacts to and waits until the
+    // toolkit has taken it in: everything sent before it has then arrived.
+    // False when it did not arrive within the time.
+    bool Fence(int timeoutMs = 5000);
+
+    // Called by the toolkit's event filter with every X event it receives.
+    void Received(const XEvent& event);
+
 private:
     InputDriver();
 
@@ -43,9 +54,13 @@ private:
 
     ::Display* m_display;
     bool m_hasXTest;
-    // A key code with no symbol of its own, borrowed for characters the
-    // keyboard map lacks.
+    // Key codes with no symbol of their own: one borrowed for characters the
+    // keyboard map lacks, one for the fence.
     KeyCode m_spare;
+    KeyCode m_fence;
+    int m_inputOpcode;
+    bool m_unfenced;
+    bool m_fenceSeen;
 };
 
 } // namespace probe

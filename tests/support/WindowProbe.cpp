@@ -41,6 +41,7 @@ void Settle(int)
     // Bounded only against a source that never runs dry; a settled toolkit
     // ends the loop at the first check.
     const auto deadline = Clock::now() + std::chrono::seconds(2);
+    EXPECT_TRUE(InputDriver::Get().Fence()) << "the toolkit did not receive the input sent to it";
     for (;;)
     {
         InputDriver::Get().Flush();
