@@ -33,12 +33,14 @@ fi
 
 work=$(mktemp -d)
 vg_pid=""
+step_pid=""
 cleanup() {
-    if [ -n "$vg_pid" ]; then
-        kill "$vg_pid" 2>/dev/null || true
-        wait "$vg_pid" 2>/dev/null || true
-        vg_pid=""
-    fi
+    for pid in $step_pid $vg_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    step_pid=""
+    vg_pid=""
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,6 +48,16 @@ trap 'cleanup; trap - EXIT; exit 130' INT
 trap 'cleanup; trap - EXIT; exit 143' TERM
 
 step() { echo "leak-check: $*"; }
+# Runs a command in the background and waits for it: a signal's trap runs at
+# once during a wait, where it would wait for a foreground command to end.
+run() {
+    "$@" &
+    step_pid=$!
+    rc=0
+    wait "$step_pid" || rc=$?
+    step_pid=""
+    return "$rc"
+}
 fail() { echo "leak-check: FAILED: $*" >&2; cat "$work/valgrind.log" >&2 2>/dev/null || true; exit 1; }
 
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
@@ -56,13 +68,13 @@ valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
 vg_pid=$!
 
 # valgrind runs the program in its own process, so this is the program's id.
-/usr/bin/python3 "$here/tests/quality/leak_check_steps.py" "$vg_pid" "$xtool" ||
+run /usr/bin/python3 "$here/tests/quality/leak_check_steps.py" "$vg_pid" "$xtool" ||
     fail "a step did not take effect"
 
 step "closing through the window manager's request"
 window=$("$xtool" wait 'Vantrel' 60) || fail "the main window is not shown"
 "$xtool" close "$window"
-"$xtool" exited "$vg_pid" 240 ||
+run "$xtool" exited "$vg_pid" 240 ||
     fail "the program did not end within 240 s of the close request"
 status=0
 wait "$vg_pid" || status=$?
