@@ -28,6 +28,13 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// The toolkit draws on the X server (not on a Wayland compositor).
+bool OnX11()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display);
+}
+
 // Work the toolkit has taken in but not yet delivered.
 bool Pending()
 {
@@ -69,12 +76,14 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 
 bool Viewable(wxWindow* window)
 {
-    const Window xid = InputDriver::XWindowOf(window);
-    if (!xid || !xtest::XConnection::Shared().Viewable(xid))
+    GdkWindow* gdk = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+    // The toolkit has had the server's (or the compositor's) word on it.
+    if (!gdk || (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN))
         return false;
-    // And the toolkit has had the server's word on it.
-    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
-    return gdk && !(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN);
+    if (!OnX11())
+        return window->IsShownOnScreen();
+    const Window xid = InputDriver::XWindowOf(window);
+    return xid && xtest::XConnection::Shared().Viewable(xid);
 }
 
 bool WaitUntilViewable(wxWindow* window, int timeoutMs)
@@ -89,9 +98,12 @@ wxFrame* MakeShownFrame()
     frame->Raise();
     EXPECT_TRUE(WaitUntilViewable(frame)) << "the main window was not mapped";
     // With no window manager nobody else hands out the keyboard focus.
-    InputDriver::Get().FocusTopLevelOf(frame);
-    EXPECT_TRUE(WaitUntil([frame] { return frame->IsActive(); }))
-        << "the main window did not become active";
+    if (OnX11())
+    {
+        InputDriver::Get().FocusTopLevelOf(frame);
+        EXPECT_TRUE(WaitUntil([frame] { return frame->IsActive(); }))
+            << "the main window did not become active";
+    }
     return frame;
 }
 
