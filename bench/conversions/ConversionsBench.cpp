@@ -86,16 +86,28 @@ void BM_BinReadMegabyte(benchmark::State& state)
 }
 BENCHMARK(BM_BinReadMegabyte);
 
-// Texts full of blanks, where stripping does the most work.
+// No rate either: a seventeenth significant digit ends the reading, 34
+// characters in.
 void BM_HexReadMegabyteOfBlanksAndOnes(benchmark::State& state)
 {
     const wxString& text = MegabyteBin();
     for (auto _ : state)
         benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
+    state.SetLabel("stops at the 17th digit (34 of 1M characters)");
+}
+BENCHMARK(BM_HexReadMegabyteOfBlanksAndOnes);
+
+// Blanks up to the digits at the end: the hex reader passes over the whole
+// megabyte.
+void BM_HexReadMegabyteOfBlanksThenDigits(benchmark::State& state)
+{
+    const wxString text = wxString(kMegabyte - 2, ' ') + "1F";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.length() * sizeof(wxChar)));
 }
-BENCHMARK(BM_HexReadMegabyteOfBlanksAndOnes);
+BENCHMARK(BM_HexReadMegabyteOfBlanksThenDigits);
 
 void BM_BinReadMegabyteOfBlanksThenOne(benchmark::State& state)
 {
