@@ -126,9 +126,9 @@ InputDriver::InputDriver()
 
     if (::Display* toolkit = ToolkitDisplay())
     {
-        int event = 0;
-        int error = 0;
-        if (!XQueryExtension(toolkit, "XInputExtension", &m_inputOpcode, &event, &error))
+        int firstEvent = 0;
+        int firstError = 0;
+        if (!XQueryExtension(toolkit, "XInputExtension", &m_inputOpcode, &firstEvent, &firstError))
             m_inputOpcode = -1;
         gdk_window_add_filter(nullptr, WatchToolkitEvents, this);
     }
