@@ -11,6 +11,11 @@ wxString VantrelFrame::StripSpaces(const wxString& text)
 namespace
 {
 
+// The reader walks the string's own buffer, which holds one code point per
+// element only where wxString stores wchar_t.
+static_assert(wxUSE_UNICODE_WCHAR && sizeof(wchar_t) == 4,
+              "the readers need wxString to store UTF-32 wchar_t");
+
 // Walks a text as StripSpaces leaves it, passing over blanks and tabs where
 // they stand, so a pasted megabyte is read once and never copied. Only
 // ASCII can decide a reading, and no other character upper-cases to one
@@ -60,6 +65,20 @@ bool IsX(wchar_t c)
     return c == L'X' || c == L'x';
 }
 
+// Passes over a "0x" or "0X" as one; a '0' without the letter stays.
+void SkipPrefix(StrippedReader& t)
+{
+    StrippedReader after = t;
+    if (after.AtEnd() || after.Current() != L'0')
+        return;
+    after.Advance();
+    if (!after.AtEnd() && IsX(after.Current()))
+    {
+        after.Advance();
+        t = after;
+    }
+}
+
 } // namespace
 
 uint64_t VantrelFrame::HexStringToU64(const wxString& text)
@@ -67,16 +86,7 @@ uint64_t VantrelFrame::HexStringToU64(const wxString& text)
     StrippedReader t(text);
 
     // One "0X" is dropped, once; a second one is the number's own prefix.
-    StrippedReader afterPrefix = t;
-    if (!afterPrefix.AtEnd() && afterPrefix.Current() == L'0')
-    {
-        afterPrefix.Advance();
-        if (!afterPrefix.AtEnd() && IsX(afterPrefix.Current()))
-        {
-            afterPrefix.Advance();
-            t = afterPrefix;
-        }
-    }
+    SkipPrefix(t);
 
     // Blank and tab are passed over already; of the rest only LF, VT, FF and
     // CR are skipped, never U+00A0 or any other space.
@@ -93,17 +103,7 @@ uint64_t VantrelFrame::HexStringToU64(const wxString& text)
     }
 
     // "0x" after the sign is a base prefix whose '0' is no digit.
-    StrippedReader digits = t;
-    if (!t.AtEnd() && t.Current() == L'0')
-    {
-        t.Advance();
-        if (!t.AtEnd() && IsX(t.Current()))
-        {
-            t.Advance();
-            digits = t;
-        }
-        t = digits;
-    }
+    SkipPrefix(t);
 
     // Leading zeros never count towards the 64-bit limit.
     bool anyDigit = false;

@@ -24,21 +24,40 @@ for f in "$exe" "$xtool"; do
     [ -x "$f" ] || { echo "leak-check: $f is missing; build first (scripts/build.sh $build)" >&2; exit 2; }
 done
 
-# Always a display of its own: the keys and clicks must reach this window only.
+# Always a display of its own, so the keys and clicks reach this window only,
+# and a D-Bus session of its own, whose accessibility bus shows the controls.
 if [ -z "${DRENLOW_LEAK_CHECK_INNER:-}" ]; then
-    DRENLOW_LEAK_CHECK_INNER=1 exec "$here/tests/support/with-xvfb.sh" \
-        "$0" --exe "$exe" --x-tool "$xtool"
+    DRENLOW_LEAK_CHECK_INNER=1 DRENLOW_TEST_AT_BRIDGE=0 exec "$here/tests/support/with-xvfb.sh" \
+        dbus-run-session -- "$0" --exe "$exe" --x-tool "$xtool"
 fi
 
 work=$(mktemp -d)
 vg_pid=""
+step_pid=""
 cleanup() {
-    [ -z "$vg_pid" ] || kill "$vg_pid" 2>/dev/null || true
+    for pid in $step_pid $vg_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    step_pid=""
+    vg_pid=""
     rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'cleanup; trap - EXIT; exit 130' INT
+trap 'cleanup; trap - EXIT; exit 143' TERM
 
 step() { echo "leak-check: $*"; }
+# Runs a command in the background and waits for it: a signal's trap runs at
+# once during a wait, where it would wait for a foreground command to end.
+run() {
+    "$@" &
+    step_pid=$!
+    rc=0
+    wait "$step_pid" || rc=$?
+    step_pid=""
+    return "$rc"
+}
 fail() { echo "leak-check: FAILED: $*" >&2; cat "$work/valgrind.log" >&2 2>/dev/null || true; exit 1; }
 
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
@@ -48,47 +67,15 @@ valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
     "$exe" >"$work/program.log" 2>&1 &
 vg_pid=$!
 
-step "waiting for the window"
-window=$("$xtool" wait 'Vantrel' 240) ||
-    fail "no window within 240 s"
-sleep 3
-
-# Positions inside the 720 x 640 window, whose GTK frame has a shadow margin
-# of its own around it; found from the frame's extents rather than assumed.
-frame_left=$(( ($(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p') - 720) / 2 ))
-frame_top=$(( ($(xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p') - 640) / 2 ))
-click() {
-    xdotool mousemove --window "$window" $((frame_left + $1)) $((frame_top + $2)) click 1
-    sleep 1
-}
-
-step "editing: hex field, binary field, a core box, invert"
-click 220 18                    # hex field
-xdotool key ctrl+a type --delay 50 "ff"
-sleep 1
-click 340 56                    # binary field
-xdotool key End type --delay 50 "0"
-sleep 1
-click 21 172                    # C00
-click 354 491                   # Invert Mask
-
-step "copying the source listing"
-click 359 566                   # Copy source code to clipboard
-info=$("$xtool" wait 'Info' 120) ||
-    fail "no \"Info\" box after the copy"
-xclip -o -selection clipboard 2>/dev/null | grep -q 'class VantrelFrame' ||
-    fail "the clipboard does not hold the source listing"
-xdotool windowfocus --sync "$info" key Return
-"$xtool" gone "$info" 60 || fail "the \"Info\" box did not go on Return"
+# valgrind runs the program in its own process, so this is the program's id.
+run /usr/bin/python3 "$here/tests/quality/leak_check_steps.py" "$vg_pid" "$xtool" ||
+    fail "a step did not take effect"
 
 step "closing through the window manager's request"
+window=$("$xtool" wait 'Vantrel' 60) || fail "the main window is not shown"
 "$xtool" close "$window"
-i=0
-while kill -0 "$vg_pid" 2>/dev/null; do
-    i=$((i + 1))
-    [ "$i" -le 240 ] || fail "the program did not end within 240 s of the close request"
-    sleep 1
-done
+run "$xtool" exited "$vg_pid" 240 ||
+    fail "the program did not end within 240 s of the close request"
 status=0
 wait "$vg_pid" || status=$?
 vg_pid=""

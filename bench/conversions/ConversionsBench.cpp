@@ -21,7 +21,8 @@ const wxString& MegabyteHex()
     return text;
 }
 
-// Blanks and ones: the binary reader strips the whole text before it cuts.
+// Blanks and ones. The binary reader stops after its 64th digit, so it
+// walks only the first 128 characters of this text.
 const wxString& MegabyteBin()
 {
     static const wxString text = [] {
@@ -74,26 +75,39 @@ void BM_BinRead16(benchmark::State& state)
 }
 BENCHMARK(BM_BinRead16);
 
+// No rate: the time is that of the 128 characters read, however long the
+// text; a rate over the whole megabyte would be meaningless.
 void BM_BinReadMegabyte(benchmark::State& state)
 {
     const wxString& text = MegabyteBin();
     for (auto _ : state)
         benchmark::DoNotOptimize(VantrelFrame::BinStringToU64(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.length() * sizeof(wxChar)));
+    state.SetLabel("stops after 64 digits (128 of 1M characters)");
 }
 BENCHMARK(BM_BinReadMegabyte);
 
-// Texts full of blanks, where stripping does the most work.
+// No rate either: a seventeenth significant digit ends the reading, 34
+// characters in.
 void BM_HexReadMegabyteOfBlanksAndOnes(benchmark::State& state)
 {
     const wxString& text = MegabyteBin();
     for (auto _ : state)
         benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
+    state.SetLabel("stops at the 17th digit (34 of 1M characters)");
+}
+BENCHMARK(BM_HexReadMegabyteOfBlanksAndOnes);
+
+// Blanks up to the digits at the end: the hex reader passes over the whole
+// megabyte.
+void BM_HexReadMegabyteOfBlanksThenDigits(benchmark::State& state)
+{
+    const wxString text = wxString(kMegabyte - 2, ' ') + "1F";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VantrelFrame::HexStringToU64(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.length() * sizeof(wxChar)));
 }
-BENCHMARK(BM_HexReadMegabyteOfBlanksAndOnes);
+BENCHMARK(BM_HexReadMegabyteOfBlanksThenDigits);
 
 void BM_BinReadMegabyteOfBlanksThenOne(benchmark::State& state)
 {

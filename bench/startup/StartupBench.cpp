@@ -9,7 +9,8 @@
 //   startup_bench [--runs N] [--linger MS] [--drenlow PATH]   (needs DISPLAY)
 // --drenlow times another build of the program in place of this one's.
 
-#include <X11/Xatom.h>
+#include "support/XConnection.h"
+
 #include <X11/Xlib.h>
 
 #include <poll.h>
@@ -62,23 +63,11 @@ bool NextEvent(Display* display, XEvent& event, double deadlineMs)
     return true;
 }
 
-void RequestClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 // One start: returns false (and says why) when the window never came or the
 // program did not end.
-bool RunOnce(Display* display, Program& program, int lingerMs)
+bool RunOnce(xtest::XConnection& x, Program& program, int lingerMs)
 {
+    Display* display = x.Handle();
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, True);
@@ -114,7 +103,7 @@ bool RunOnce(Display* display, Program& program, int lingerMs)
         while (NextEvent(display, event, lingerUntil))
         {
         }
-        RequestClose(display, window);
+        x.RequestClose(window);
     }
     else
     {
@@ -177,8 +166,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    xtest::XConnection x;
+    if (!x.IsOpen())
     {
         std::fprintf(stderr, "startup_bench: cannot open the display (is DISPLAY set?)\n");
         return 2;
@@ -197,11 +186,10 @@ int main(int argc, char** argv)
         for (size_t k = 0; k < programs.size(); ++k)
         {
             Program& program = programs[(run + k) % programs.size()];
-            if (!RunOnce(display, program, lingerMs))
+            if (!RunOnce(x, program, lingerMs))
                 ++failures;
         }
     }
-    XCloseDisplay(display);
 
     std::printf("%-16s %6s %14s %14s\n", "program", "starts", "to map (ms)", "peak RSS (MiB)");
     for (const Program& p : programs)

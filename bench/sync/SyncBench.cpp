@@ -6,13 +6,14 @@
 // controls, as GTK raises them after a key or a click: real X input is too
 // slow and too noisy to time.
 
+#include "model/MaskRules.h"
+#include "support/WindowProbe.h"
 #include "ui/VantrelFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
 #include <cstdio>
-#include <vector>
 
 namespace
 {
@@ -23,29 +24,17 @@ public:
     bool OnInit() override { return true; }
 };
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxYield();
-        wxMilliSleep(5);
-    }
-}
-
 wxString HexText(uint64_t value)
 {
-    return wxString::Format("%016llX", static_cast<unsigned long long>(value));
+    return model::HexForm(value);
 }
 
 wxString BinText(uint64_t value)
 {
-    wxString text;
-    for (int bit = 63; bit >= 0; --bit)
-        text += ((value >> bit) & 1) ? '1' : '0';
-    return text;
+    return model::BinForm(value);
 }
 
-// The main window's controls, found the way a person sees them.
+// The main window's controls, found by the tests' own lookup.
 struct Controls
 {
     wxTextCtrl* hex = nullptr;
@@ -58,37 +47,15 @@ struct Controls
 
     explicit Controls(wxWindow* top)
     {
-        std::vector<wxWindow*> children(top->GetChildren().begin(), top->GetChildren().end());
-        for (size_t i = 0; i < children.size(); ++i)
-        {
-            wxWindow* next = i + 1 < children.size() ? children[i + 1] : nullptr;
-            const wxString label = children[i]->GetLabel();
-            if (dynamic_cast<wxStaticText*>(children[i]))
-            {
-                if (label == "HEX mask:")
-                    hex = dynamic_cast<wxTextCtrl*>(next);
-                else if (label == "BIN mask:")
-                    bin = dynamic_cast<wxTextCtrl*>(next);
-                else if (label == "Availability map #1 (hex):")
-                    map1 = dynamic_cast<wxTextCtrl*>(next);
-            }
-            else if (auto* box = dynamic_cast<wxCheckBox*>(children[i]))
-            {
-                long core = -1;
-                if (label == "Enable map 1")
-                    enable1 = box;
-                else if (label == "Enable map 2")
-                    enable2 = box;
-                else if (label.StartsWith("C") && label.Mid(1).ToLong(&core) && core >= 0 &&
-                         core < 64)
-                    cores[core] = box;
-            }
-            else if (auto* button = dynamic_cast<wxButton*>(children[i]))
-            {
-                if (label == "Invert Mask")
-                    invert = button;
-            }
-        }
+        const probe::WindowProbe window(top);
+        hex = window.HexField();
+        bin = window.BinField();
+        map1 = window.MapField(1);
+        enable1 = window.EnableBox(1);
+        enable2 = window.EnableBox(2);
+        invert = window.Button("Invert Mask");
+        for (int i = 0; i < 64; ++i)
+            cores[i] = window.CoreBox(i);
     }
 
     bool Complete() const
@@ -176,7 +143,7 @@ void ResetWindow()
     }
     c.map1->SetValue(HexText(~uint64_t(0)));
     c.hex->SetValue(HexText(~uint64_t(0)));
-    Settle();
+    probe::Settle();
 }
 
 // The baselines work on the window's own controls, so that they pay for the
@@ -390,7 +357,11 @@ int main(int argc, char** argv)
 
     g_frame = new VantrelFrame("bench");
     g_frame->Show(true);
-    Settle();
+    if (!probe::WaitUntilViewable(g_frame))
+    {
+        std::fprintf(stderr, "the main window was not mapped\n");
+        return 3;
+    }
     Controls controls(g_frame);
     if (!controls.Complete())
     {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -363,28 +365,58 @@ INSTANTIATE_TEST_SUITE_P(
                     NormalRow{U"", Rep(64, U'0')}),
     NormalRowName);
 
+// Locales that differ from "C" in case mapping (tr_TR's dotted and dotless
+// i), digits (ar_EG, hi_IN) or character widths (ja_JP).
+const char* const kLocales[] = {"en_US", "tr_TR", "de_DE", "ar_EG", "hi_IN", "ja_JP"};
+
+// Compiles the locales this machine lacks into a scratch directory that
+// setlocale searches before its own (LOCPATH); needs localedef and the
+// locale sources. Returns the directory, empty when nothing was compiled.
+std::string CompileMissingLocales()
+{
+    std::string commands;
+    char pattern[] = "/tmp/drenlow-locales-XXXXXX";
+    if (!mkdtemp(pattern))
+        return std::string();
+    const std::string dir = pattern;
+    for (const char* name : kLocales)
+    {
+        const std::string full = std::string(name) + ".UTF-8";
+        if (!std::setlocale(LC_ALL, full.c_str()))
+            commands += "localedef -i " + std::string(name) + " -f UTF-8 '" + dir + "/" + full +
+                        "' >/dev/null 2>&1 & ";
+    }
+    std::setlocale(LC_ALL, "C");
+    if (commands.empty() || std::system((commands + "wait").c_str()) != 0)
+        return dir;
+    setenv("LOCPATH", dir.c_str(), 1);
+    return dir;
+}
+
 // The readers must not follow the user's language settings; run the hex
-// table again under every locale this machine has of a few that differ
-// from "C" in case mapping or digits.
+// table again under each of those locales.
 TEST(Locale, HexTableReadsTheSameUnderEveryInstalledLocale)
 {
-    const char* const names[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "tr_TR.UTF-8",
-                                 "de_DE.UTF-8", "ar_EG.UTF-8", "hi_IN.UTF-8", "ja_JP.UTF-8"};
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    int tried = 0;
-    for (const char* name : names)
+    const std::string scratch = CompileMissingLocales();
+    std::vector<std::string> tried;
+    for (const char* name : kLocales)
     {
-        if (!std::setlocale(LC_ALL, name))
+        const std::string full = std::string(name) + ".UTF-8";
+        if (!std::setlocale(LC_ALL, full.c_str()))
             continue;
-        ++tried;
+        tried.push_back(full);
         for (const auto* rows : {&kHexRows, &kMoreHexRows})
             for (const ReadRow& row : *rows)
                 EXPECT_EQ(VantrelFrame::HexStringToU64(wxtext::ToWx(row.text)), row.value)
-                    << name << " " << wxtext::Describe(row.text);
+                    << full << " " << wxtext::Describe(row.text);
     }
     std::setlocale(LC_ALL, saved.c_str());
-    if (tried == 0)
-        GTEST_SKIP() << "no locale other than C is installed";
+    if (!scratch.empty())
+        std::system(("rm -rf '" + scratch + "'").c_str());
+    if (tried.empty())
+        GTEST_SKIP() << "no locale other than C is installed or can be compiled";
+    std::printf("  read under %zu locales\n", tried.size());
 }
 
 } // namespace

@@ -44,12 +44,7 @@ protected:
         };
         // A second box would reach the hook with no expectation left and
         // fail there.
-        wxTEST_DIALOG(
-            {
-                probe::Click(m_copy);
-                probe::Settle(300);
-            },
-            listing::ExpectMessageBox(inspect));
+        wxTEST_DIALOG({ probe::Click(m_copy); }, listing::ExpectMessageBox(inspect));
         return seen;
     }
 

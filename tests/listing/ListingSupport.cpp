@@ -4,7 +4,6 @@
 
 #include <wx/clipbrd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -54,24 +53,20 @@ ShellResult RunServing(const std::string& command, int timeoutMs)
     }
     close(fd);
 
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    while (pid > 0)
+    if (pid > 0)
     {
-        if (waitpid(pid, &status, WNOHANG) == pid)
+        result.finished =
+            probe::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
+        if (result.finished)
         {
-            result.finished = true;
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
         }
-        if (std::chrono::steady_clock::now() > deadline)
+        else
         {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            break;
         }
-        probe::Settle(5);
     }
     result.out = ReadBytes(pattern);
     std::remove(pattern);
@@ -95,7 +90,7 @@ void PutOnClipboard(const wxString& text)
         wxTheClipboard->SetData(new wxTextDataObject(text));
         wxTheClipboard->Close();
     }
-    probe::Settle(20);
+    probe::Settle();
 }
 
 bool ReadClipboardHere(wxString& text)
@@ -147,10 +142,7 @@ void ModalWatcher::Exit(wxDialog*)
 
 bool WaitUntilShown(wxWindow* window, int timeoutMs)
 {
-    for (int waited = 0; waited < timeoutMs && !window->IsShownOnScreen(); waited += 10)
-        probe::Settle(10);
-    probe::Settle(50);
-    return window->IsShownOnScreen();
+    return probe::WaitUntilViewable(window, timeoutMs);
 }
 
 namespace
@@ -183,10 +175,7 @@ int CopyByClick(wxButton* copy)
 {
     int boxes = 0;
     wxTEST_DIALOG(
-        {
-            probe::Click(copy);
-            probe::Settle(300);
-        },
+        { probe::Click(copy); },
         ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
     return boxes;
 }

@@ -11,54 +11,6 @@
 namespace
 {
 
-// Everything of the main window a person can see or change.
-struct WindowState
-{
-    wxString hex;
-    wxString bin;
-    wxString map1;
-    wxString map2;
-    bool enable1 = false;
-    bool enable2 = false;
-    uint64_t checked = 0;
-    uint64_t enabled = 0;
-    std::vector<wxString> extras;
-
-    bool operator==(const WindowState& other) const
-    {
-        return hex == other.hex && bin == other.bin && map1 == other.map1 &&
-               map2 == other.map2 && enable1 == other.enable1 &&
-               enable2 == other.enable2 && checked == other.checked &&
-               enabled == other.enabled && extras == other.extras;
-    }
-};
-
-WindowState Read(const probe::WindowProbe& window)
-{
-    WindowState state;
-    state.hex = window.HexField()->GetValue();
-    state.bin = window.BinField()->GetValue();
-    state.map1 = window.MapField(1)->GetValue();
-    state.map2 = window.MapField(2)->GetValue();
-    state.enable1 = window.EnableBox(1)->GetValue();
-    state.enable2 = window.EnableBox(2)->GetValue();
-    state.checked = window.CheckedCores();
-    state.enabled = window.EnabledCores();
-    for (int core = 0; core < 64; ++core)
-        state.extras.push_back(window.ExtraField(core)->GetValue());
-    return state;
-}
-
-std::string Describe(const WindowState& state)
-{
-    return wxString::Format("hex=%s bin=%s map1=%s map2=%s enable=%d%d checked=%llx enabled=%llx",
-                            state.hex, state.bin, state.map1, state.map2, state.enable1,
-                            state.enable2, static_cast<unsigned long long>(state.checked),
-                            static_cast<unsigned long long>(state.enabled))
-        .utf8_str()
-        .data();
-}
-
 enum class Setup
 {
     Defaults,
@@ -89,7 +41,6 @@ protected:
         probe::TypeReplacing(window.HexField(), "1234567890abcdef");
         probe::FocusAndType(window.ExtraField(0), 0, "ab");
         probe::FocusAndType(window.ExtraField(63), 0, "x");
-        probe::Settle(100);
     }
 
     wxFrame* m_frame = nullptr;
@@ -101,7 +52,7 @@ TEST_P(SourceButtons, ClickLeavesTheMainWindowAsItWas)
     const probe::WindowProbe window(m_frame);
     if (row.setup == Setup::Edited)
         Edit(window);
-    const WindowState before = Read(window);
+    const probe::WindowState before = window.Snapshot();
     ASSERT_NE(before.checked, 0u);
 
     wxButton* button = window.Button(row.button);
@@ -115,12 +66,8 @@ TEST_P(SourceButtons, ClickLeavesTheMainWindowAsItWas)
         listing::AssertionsCaught caught;
         if (wxString(row.button).StartsWith("Copy"))
         {
-            wxTEST_DIALOG(
-                {
-                    probe::Click(button);
-                    probe::Settle(300);
-                },
-                listing::ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
+            wxTEST_DIALOG({ probe::Click(button); },
+                          listing::ExpectMessageBox([&](wxMessageDialog*) { ++boxes; }));
         }
         else
         {
@@ -128,26 +75,24 @@ TEST_P(SourceButtons, ClickLeavesTheMainWindowAsItWas)
             listing::ModalWatcher watcher([&](wxDialog* dlg) {
                 ++boxes;
                 probe::PressKey(WXK_ESCAPE);
-                for (int i = 0; i < 100 && dlg->IsModal(); ++i)
-                    probe::Settle(10);
+                probe::WaitUntil([dlg] { return !dlg->IsModal(); }, 1000);
                 if (dlg->IsModal())
                     dlg->EndModal(wxID_CANCEL);
             });
             probe::Click(button);
-            for (int i = 0; i < 500 && watcher.Exited() == 0; ++i)
-                probe::Settle(10);
+            probe::WaitUntil([&watcher] { return watcher.Exited() > 0; }, 5000);
         }
         for (const wxString& message : caught.Messages())
             EXPECT_TRUE(message.Contains("already open")) << message.utf8_str().data();
     }
     if (row.holdClipboard)
         wxTheClipboard->Close();
-    probe::Settle(50);
+    probe::Settle();
 
     EXPECT_EQ(boxes, 1);
-    const WindowState after = Read(window);
-    EXPECT_TRUE(after == before) << "before: " << Describe(before)
-                                 << "\nafter:  " << Describe(after);
+    const probe::WindowState after = window.Snapshot();
+    EXPECT_TRUE(after == before) << "before: " << before.Describe()
+                                 << "\nafter:  " << after.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -100,7 +100,7 @@ protected:
         listing::RunServing("rm -rf '" + m_dir + "'");
     }
 
-    xtest::XConnection m_x;
+    xtest::XConnection& m_x = xtest::XConnection::Shared();
     std::string m_dir;
     pid_t m_pid = -1;
 };
@@ -123,7 +123,7 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
     // Nothing of this process may stay on the screen or the clipboard.
     probe::DestroyFrame(frame);
     wxTheClipboard->Clear();
-    probe::Settle(50);
+    probe::Settle();
     std::string left;
     ASSERT_FALSE(listing::ReadClipboardExternally(left) && !left.empty());
 
@@ -150,14 +150,16 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
     }
     ASSERT_GT(m_pid, 0);
     Window window = 0;
-    for (int i = 0; i < 200 && window == 0; ++i)
-    {
-        probe::Settle(25);
-        for (Window shown : m_x.ShownTopLevels())
-            window = shown;
-    }
+    probe::WaitUntil(
+        [&] {
+            for (Window shown : m_x.ShownTopLevels())
+                window = shown;
+            return window != 0;
+        },
+        20000);
     ASSERT_NE(window, 0u) << "the rebuilt program showed no window";
-    probe::Settle(300);
+    // Answering from its event loop, it is ready for the click.
+    ASSERT_TRUE(m_x.Ping(window, 10000)) << "the rebuilt program does not answer a ping";
     EXPECT_EQ(m_x.Utf8Title(window), std::string(title.utf8_str()));
 
     // 4. Its copy button puts its own listing on the clipboard.
@@ -168,20 +170,24 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
         "xdotool mousemove --sync " + std::to_string(x + buttonCentre.x) + " " +
         std::to_string(y + buttonCentre.y) + " click 1");
     ASSERT_EQ(click.status, 0);
+    // The "Info" box comes once the copy is done.
+    auto infoShown = [&] {
+        for (Window shown : m_x.ShownTopLevels())
+        {
+            if (m_x.Utf8Title(shown) == "Info")
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(probe::WaitUntil(infoShown, 20000)) << "no \"Info\" box after the click";
     std::string carried;
-    for (int i = 0; i < 100 && carried.empty(); ++i)
-    {
-        probe::Settle(50);
-        listing::ReadClipboardExternally(carried);
-    }
+    probe::WaitUntil([&] { return listing::ReadClipboardExternally(carried) && !carried.empty(); },
+                     10000);
     ASSERT_EQ(carried.size(), copied.size());
     EXPECT_TRUE(carried == copied) << "the rebuilt program carries a different listing";
 
-    // Its "Info" box came up over it, as the original's does.
-    bool infoShown = false;
-    for (Window shown : m_x.ShownTopLevels())
-        infoShown = infoShown || m_x.Utf8Title(shown) == "Info";
-    EXPECT_TRUE(infoShown);
+    // Its "Info" box is still up over it, as the original's is.
+    EXPECT_TRUE(infoShown());
 }
 
 } // namespace

@@ -81,17 +81,13 @@ protected:
             if (txt)
                 probe::Click(txt);
             probe::PressKey(WXK_ESCAPE);
-            for (int i = 0; i < 100 && dlg->IsModal(); ++i)
-                probe::Settle(10);
-            seen.closedByEscape = !dlg->IsModal();
+            seen.closedByEscape = probe::WaitUntil([dlg] { return !dlg->IsModal(); }, 1000);
             if (dlg->IsModal())
                 dlg->EndModal(wxID_CANCEL);
         });
         probe::Click(m_show);
         // The click's handler returns only when the dialog has ended.
-        for (int i = 0; i < 500 && watcher.Exited() == 0; ++i)
-            probe::Settle(10);
-        probe::Settle(50);
+        probe::WaitUntil([&watcher] { return watcher.Exited() > 0; }, 5000);
         dialogsOpened = watcher.Entered();
         return seen;
     }
@@ -241,7 +237,6 @@ TEST_F(ShowAction, TypingChangesNothingInTheText)
             probe::PressKey(WXK_RETURN);
             probe::PressKey(WXK_BACK);
             probe::PressKey(WXK_DELETE);
-            probe::Settle(100);
             seen.textUnchangedByTyping = txt->GetValue() == before;
         },
         opened);
@@ -269,9 +264,13 @@ TEST_F(ShowAction, ResizingKeepsTheFivePixelMargin)
             [&row](wxDialog* dlg, wxTextCtrl* txt, DialogSeen& seen) {
                 // As a window manager does on a drag of the border.
                 dlg->SetSize(row.size);
-                for (int i = 0; i < 100 && dlg->GetSize() != row.size; ++i)
-                    probe::Settle(10);
-                probe::Settle(100);
+                probe::WaitUntil(
+                    [&] {
+                        return dlg->GetSize() == row.size &&
+                               (!dlg->GetSizer() ||
+                                dlg->GetSizer()->GetSize() == dlg->GetClientSize());
+                    },
+                    1000);
                 seen.sizeAfterResize = dlg->GetSize();
                 seen.clientAfterResize = dlg->GetClientSize();
                 seen.textAfterResize = txt->GetRect();
@@ -296,7 +295,8 @@ TEST_F(ShowAction, SecondClickOpensANewDialogFromTheStart)
             dlg->SetSize(wxSize(600, 300));
             probe::Click(txt);
             probe::PressKey(WXK_END, wxMOD_CONTROL);
-            probe::Settle(200);
+            // The view scrolls on the toolkit's next frame.
+            probe::WaitUntil([txt] { return txt->PositionToCoords(0).y < 0; }, 2000);
             seen.firstCharAt = txt->PositionToCoords(0);
         },
         opened);

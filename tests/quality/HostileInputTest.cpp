@@ -6,9 +6,7 @@
 #include "quality/WindowRules.h"
 
 #include <wx/clipbrd.h>
-#include <wx/uiaction.h>
 
-#include <chrono>
 #include <random>
 
 namespace
@@ -78,7 +76,7 @@ void PutOnClipboard(const wxString& text)
     ASSERT_TRUE(wxTheClipboard->Open());
     ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject(text)));
     wxTheClipboard->Close();
-    probe::Settle(20);
+    probe::Settle();
 }
 
 // Empties the field, then pastes into it with Ctrl+V; returns once the text
@@ -91,13 +89,11 @@ void PasteInto(RuledWindow& window, Field field, const wxString& text)
     PutOnClipboard(text);
 
     ctrl->SetFocus();
-    probe::Settle(10);
-    wxUIActionSimulator().Char('v', wxMOD_CONTROL);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ctrl->GetValue().empty() && std::chrono::steady_clock::now() < deadline)
-        probe::Settle(20);
-    probe::Settle(100);
-    window.Model().TextChanged(field, ctrl->GetValue());
+    ASSERT_TRUE(probe::WaitUntil([ctrl] { return wxWindow::FindFocus() == ctrl; }));
+    probe::PressKey('v', wxMOD_CONTROL);
+    // The field takes the whole transfer in one insertion.
+    probe::WaitUntil([ctrl] { return !ctrl->GetValue().empty(); }, 60000);
+    window.Model().TextChanged(field, quality::CodePoints(ctrl->GetValue()));
 }
 
 class HostilePaste
@@ -116,7 +112,9 @@ TEST_P(HostilePaste, WindowStaysResponsiveAndKeepsItsRules)
     PasteInto(window, field, text);
     const wxString held = window.FieldOf(field)->GetValue();
     ASSERT_FALSE(held.empty()) << "nothing was pasted";
-    EXPECT_LE(held.length(), text.length());
+    // What the field keeps is the start of the text, unchanged.
+    EXPECT_TRUE(held == text.Left(held.length()))
+        << "the field holds something other than the start of the pasted text";
     std::printf("  %s field holds %zu of %zu characters\n", quality::FieldName(field),
                 held.length(), text.length());
     window.ExpectRules("after the paste");

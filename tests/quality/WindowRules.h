@@ -23,7 +23,7 @@ public:
     RuledWindow& operator=(const RuledWindow&) = delete;
 
     probe::WindowProbe& Probe() { return m_probe; }
-    MaskModel& Model() { return m_model; }
+    model::Window& Model() { return m_model; }
 
     wxTextCtrl* FieldOf(Field field) const
     {
@@ -46,10 +46,7 @@ public:
         wxTextCtrl* ctrl = FieldOf(field);
         const bool hadText = !ctrl->GetValue().empty();
         probe::TypeReplacing(ctrl, text);
-        if (text.empty() && hadText)
-            m_model.TextChanged(field, wxString());
-        for (size_t n = 1; n <= text.length(); ++n)
-            m_model.TextChanged(field, text.Left(n));
+        m_model.TypedReplacing(field, CodePoints(text), hadText);
     }
 
     void ClickCore(int core)
@@ -79,18 +76,20 @@ public:
         EXPECT_EQ(m_probe.EnableBox(1)->GetValue(), m_model.enable1);
         EXPECT_EQ(m_probe.EnableBox(2)->GetValue(), m_model.enable2);
         EXPECT_EQ(HexForm(m_probe.EnabledCores()), HexForm(avail)) << "enabled boxes";
-        EXPECT_EQ(HexForm(m_probe.CheckedCores()), HexForm(m_model.mask)) << "checked boxes";
+        EXPECT_EQ(HexForm(m_probe.CheckedCores()), HexForm(m_model.mask))
+            << "checked boxes; the hex field holds \"" << m_probe.HexField()->GetValue().utf8_string()
+            << "\", the binary field \"" << m_probe.BinField()->GetValue().utf8_string() << "\"";
         EXPECT_EQ(m_probe.CheckedCores() & ~m_probe.EnabledCores(), 0u)
             << "a greyed-out box is checked";
         const wxString hex = m_probe.HexField()->GetValue();
         const wxString bin = m_probe.BinField()->GetValue();
         if (!m_model.hexAsTyped)
         {
-            EXPECT_EQ(hex.utf8_string(), HexForm(m_model.mask)) << "hex field";
+            EXPECT_EQ(hex.utf8_string(), m_model.Hex()) << "hex field";
         }
         if (!m_model.binAsTyped)
         {
-            EXPECT_EQ(bin.utf8_string(), BinForm(m_model.mask)) << "binary field";
+            EXPECT_EQ(bin.utf8_string(), m_model.Bin()) << "binary field";
         }
         // Whichever field shows the normal form, its mask has no unavailable
         // core in it.
@@ -101,7 +100,7 @@ public:
 private:
     wxFrame* m_frame;
     probe::WindowProbe m_probe;
-    MaskModel m_model;
+    model::Window m_model;
 };
 
 } // namespace quality

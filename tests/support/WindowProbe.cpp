@@ -1,9 +1,16 @@
+// GoogleTest first: X11's macros (None, Bool) break its headers.
+#include <gtest/gtest.h>
+
 #include "support/WindowProbe.h"
 
+#include "support/InputDriver.h"
+#include "support/XConnection.h"
 #include "ui/VantrelFrame.h"
 
-#include <wx/uiaction.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,18 +23,72 @@ wxString AppTitle()
                               DRENLOW_MATRIX_ROOM);
 }
 
-void Settle(int milliseconds)
+namespace
 {
-    // Simulated input is asynchronous: it goes out to the X server and comes
-    // back as GTK events, so yield until a quiet spell has passed.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do
+
+using Clock = std::chrono::steady_clock;
+
+// The toolkit draws on the X server (not on a Wayland compositor).
+bool OnX11()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display);
+}
+
+// Work the toolkit has taken in but not yet delivered.
+bool Pending()
+{
+    return gtk_events_pending() || (wxTheApp && wxTheApp->HasPendingEvents());
+}
+
+} // namespace
+
+void Settle(int)
+{
+    // Bounded only against a source that never runs dry; a settled toolkit
+    // ends the loop at the first check.
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    EXPECT_TRUE(InputDriver::Get().Fence()) << "the toolkit did not receive the input sent to it";
+    for (;;)
     {
+        InputDriver::Get().Flush();
+        if (!Pending() || Clock::now() > deadline)
+            break;
         wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < deadline);
-    wxYield();
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        Settle();
+        if (condition())
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        // Nothing pending yet: the awaited change comes from outside (the X
+        // server, another process). Look again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool Viewable(wxWindow* window)
+{
+    GdkWindow* gdk = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+    // The toolkit has had the server's (or the compositor's) word on it.
+    if (!gdk || (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN))
+        return false;
+    if (!OnX11())
+        return window->IsShownOnScreen();
+    const Window xid = InputDriver::XWindowOf(window);
+    return xid && xtest::XConnection::Shared().Viewable(xid);
+}
+
+bool WaitUntilViewable(wxWindow* window, int timeoutMs)
+{
+    return WaitUntil([window] { return Viewable(window); }, timeoutMs);
 }
 
 wxFrame* MakeShownFrame()
@@ -35,17 +96,23 @@ wxFrame* MakeShownFrame()
     wxFrame* frame = new VantrelFrame(AppTitle());
     frame->Show(true);
     frame->Raise();
-    for (int i = 0; i < 200 && !frame->IsShownOnScreen(); ++i)
-        Settle(10);
-    Settle(50);
+    EXPECT_TRUE(WaitUntilViewable(frame)) << "the main window was not mapped";
+    // With no window manager nobody else hands out the keyboard focus.
+    if (OnX11())
+    {
+        InputDriver::Get().FocusTopLevelOf(frame);
+        EXPECT_TRUE(WaitUntil([frame] { return frame->IsActive(); }))
+            << "the main window did not become active";
+    }
     return frame;
 }
 
 void DestroyFrame(wxFrame* frame)
 {
+    const Window xid = InputDriver::XWindowOf(frame);
     frame->Destroy();
     wxTheApp->ProcessIdle();
-    Settle(10);
+    WaitUntil([xid] { return !xid || !xtest::XConnection::Shared().Viewable(xid); });
 }
 
 WindowProbe::WindowProbe(wxWindow* top) : m_top(top) {}
@@ -118,15 +185,72 @@ wxCheckBox* WindowProbe::EnableBox(int map) const
     return CheckBox(wxString::Format("Enable map %d", map));
 }
 
+const std::vector<wxCheckBox*>& WindowProbe::Cores() const
+{
+    if (m_cores.empty())
+    {
+        for (int core = 0; core < 64; ++core)
+            m_cores.push_back(CheckBox(wxString::Format("C%02d", core)));
+    }
+    return m_cores;
+}
+
 wxCheckBox* WindowProbe::CoreBox(int core) const
 {
-    return CheckBox(wxString::Format("C%02d", core));
+    return core >= 0 && core < 64 ? Cores()[static_cast<size_t>(core)] : nullptr;
 }
 
 wxTextCtrl* WindowProbe::ExtraField(int core) const
 {
     wxCheckBox* box = CoreBox(core);
     return box ? dynamic_cast<wxTextCtrl*>(Next(box)) : nullptr;
+}
+
+namespace
+{
+std::string Utf8(const wxTextCtrl* field)
+{
+    return field ? field->GetValue().utf8_string() : std::string("(no field)");
+}
+} // namespace
+
+WindowState WindowProbe::Snapshot() const
+{
+    WindowState state;
+    state.hex = Utf8(HexField());
+    state.bin = Utf8(BinField());
+    state.map1 = Utf8(MapField(1));
+    state.map2 = Utf8(MapField(2));
+    state.enable1 = EnableBox(1)->GetValue();
+    state.enable2 = EnableBox(2)->GetValue();
+    state.checked = CheckedCores();
+    state.enabled = EnabledCores();
+    for (int core = 0; core < 64; ++core)
+        state.extras.push_back(Utf8(ExtraField(core)));
+    return state;
+}
+
+bool WindowState::operator==(const WindowState& other) const
+{
+    return hex == other.hex && bin == other.bin && map1 == other.map1 && map2 == other.map2 &&
+           enable1 == other.enable1 && enable2 == other.enable2 && checked == other.checked &&
+           enabled == other.enabled && extras == other.extras;
+}
+
+std::string WindowState::Describe() const
+{
+    std::string notes;
+    for (size_t core = 0; core < extras.size(); ++core)
+    {
+        if (!extras[core].empty())
+            notes += " C" + std::to_string(core) + "=" + extras[core];
+    }
+    return wxString::Format("hex=%s bin=%s map1=%s map2=%s enable=%d%d checked=%016llx "
+                            "enabled=%016llx notes:%s",
+                            hex, bin, map1, map2, enable1, enable2,
+                            static_cast<unsigned long long>(checked),
+                            static_cast<unsigned long long>(enabled), notes)
+        .utf8_string();
 }
 
 uint64_t WindowProbe::CheckedCores() const
@@ -153,39 +277,47 @@ uint64_t WindowProbe::EnabledCores() const
 
 void Click(wxWindow* window)
 {
-    wxUIActionSimulator sim;
+    InputDriver& input = InputDriver::Get();
     const wxRect rect = window->GetScreenRect();
     // A check box toggles only when its indicator or label is hit; the left
     // part holds the indicator.
     wxPoint at = rect.GetPosition() + wxPoint(std::min(rect.width / 2, 8), rect.height / 2);
     if (!dynamic_cast<wxCheckBox*>(window))
         at = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
-    sim.MouseMove(at);
-    Settle(10);
-    sim.MouseClick();
+    input.FocusTopLevelOf(window);
+    input.MoveTo(at);
+    input.Button(true);
+    input.Button(false);
     Settle();
 }
 
 static void FocusField(wxTextCtrl* field)
 {
     Click(field);
-    field->SetFocus();
-    Settle(10);
+    if (wxWindow::FindFocus() != field)
+    {
+        field->SetFocus();
+        WaitUntil([field] { return wxWindow::FindFocus() == field; }, 1000);
+    }
+}
+
+void TypeText(const wxString& text)
+{
+    InputDriver& input = InputDriver::Get();
+    input.FocusTopLevelOf(wxWindow::FindFocus() ? wxWindow::FindFocus() : wxGetActiveWindow());
+    input.Text(text);
+    Settle();
 }
 
 void TypeReplacing(wxTextCtrl* field, const wxString& text)
 {
     FocusField(field);
-    wxUIActionSimulator sim;
-    sim.Char('a', wxMOD_CONTROL);
-    Settle(10);
+    InputDriver& input = InputDriver::Get();
+    input.Key('a', wxMOD_CONTROL);
     if (text.empty())
-    {
-        sim.Char(WXK_DELETE);
-        Settle();
-        return;
-    }
-    sim.Text(text.utf8_str());
+        input.Key(WXK_DELETE, 0);
+    else
+        input.Text(text);
     Settle();
 }
 
@@ -193,27 +325,23 @@ void TypeAt(wxTextCtrl* field, long position, const wxString& text)
 {
     FocusField(field);
     field->SetInsertionPoint(position);
-    Settle(10);
-    wxUIActionSimulator sim;
-    sim.Text(text.utf8_str());
-    Settle();
+    TypeText(text);
 }
 
 void PressKey(int keyCode, int modifiers)
 {
-    wxUIActionSimulator sim;
-    sim.Char(keyCode, modifiers);
+    InputDriver& input = InputDriver::Get();
+    input.FocusTopLevelOf(wxWindow::FindFocus() ? wxWindow::FindFocus() : wxGetActiveWindow());
+    input.Key(keyCode, modifiers);
     Settle();
 }
 
 void FocusAndType(wxTextCtrl* field, long position, const wxString& text)
 {
     field->SetFocus();
-    Settle(10);
+    WaitUntil([field] { return wxWindow::FindFocus() == field; }, 1000);
     field->SetInsertionPoint(position);
-    wxUIActionSimulator sim;
-    sim.Text(text.utf8_str());
-    Settle();
+    TypeText(text);
 }
 
 void ToggleByToolkit(wxCheckBox* box)
@@ -223,7 +351,7 @@ void ToggleByToolkit(wxCheckBox* box)
     event.SetInt(box->GetValue() ? 1 : 0);
     event.SetEventObject(box);
     box->HandleWindowEvent(event);
-    Settle(0);
+    Settle();
 }
 
 } // namespace probe

@@ -3,11 +3,15 @@
 // Finds the main window's controls the way a person sees them (by label and
 // by the order the window holds them in) and drives them with real input:
 // keys and clicks go through the X server, so events take the toolkit's own
-// routes. Test support only; nothing here reaches into the product.
+// routes. One input driver and one X connection serve the whole test
+// process; every wait ends on what it waits for, with a timeout as the only
+// fixed time. Test support only; nothing here reaches into the product.
 
 #include <wx/wx.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace probe
@@ -16,14 +20,44 @@ namespace probe
 // The title the application passes to its window.
 wxString AppTitle();
 
-// A new main window, shown and mapped on the display.
+// A new main window, viewable on the display (the X server has it mapped),
+// active, and with every event of its showing delivered.
 wxFrame* MakeShownFrame();
-// Destroys a window made by MakeShownFrame and lets the toolkit delete it.
+// Destroys a window made by MakeShownFrame, lets the toolkit delete it and
+// waits until the X server has unmapped it.
 void DestroyFrame(wxFrame* frame);
 
-// Lets the toolkit deliver what is pending, including simulated input that
-// is still travelling through the X server.
-void Settle(int milliseconds = 30);
+// Flushes the X connections (so input sent to the server has reached the
+// toolkit's queue), then delivers events until nothing is pending. The
+// argument is a leftover of fixed-time waits and changes nothing.
+void Settle(int unusedMilliseconds = 0);
+
+// Delivers events until the condition holds or the timeout passes; true when
+// it holds.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// The window is mapped with all its ancestors, as the X server has it.
+bool Viewable(wxWindow* window);
+// Waits until the window is viewable and its showing has been delivered.
+bool WaitUntilViewable(wxWindow* window, int timeoutMs = 5000);
+
+// Everything of the main window a person can see or change, as UTF-8.
+struct WindowState
+{
+    std::string hex;
+    std::string bin;
+    std::string map1;
+    std::string map2;
+    bool enable1 = false;
+    bool enable2 = false;
+    uint64_t checked = 0;
+    uint64_t enabled = 0;
+    std::vector<std::string> extras;
+
+    bool operator==(const WindowState& other) const;
+    bool operator!=(const WindowState& other) const { return !(*this == other); }
+    std::string Describe() const;
+};
 
 class WindowProbe
 {
@@ -53,20 +87,27 @@ public:
     uint64_t CheckedCores() const;
     uint64_t EnabledCores() const;
 
+    WindowState Snapshot() const;
+
 private:
+    const std::vector<wxCheckBox*>& Cores() const;
+
     wxWindow* m_top;
+    mutable std::vector<wxCheckBox*> m_cores;
 };
 
-// Real input through the X server (wxUIActionSimulator).
+// Real input through the X server.
 void Click(wxWindow* window);
 // Clicks into the field, selects its whole text and types the given text in
 // its place, key by key. An empty text deletes the field's content.
 void TypeReplacing(wxTextCtrl* field, const wxString& text);
 // Clicks into the field, puts the caret at the position and types there.
 void TypeAt(wxTextCtrl* field, long position, const wxString& text);
-// Presses one key (a wxKeyCode, optionally with wxMOD_* modifiers) in the
-// focused window.
+// Presses one key (a wxKeyCode or a character, optionally with wxMOD_*
+// modifiers) in the focused window.
 void PressKey(int keyCode, int modifiers = 0);
+// Types the text key by key into the focused window.
+void TypeText(const wxString& text);
 
 // Gives the field the keyboard focus without a click (as Tab would), puts the
 // caret at the position and types there with real keys. Cheaper than TypeAt

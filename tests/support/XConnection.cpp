@@ -3,8 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace xtest
@@ -22,24 +23,35 @@ int IgnoreXErrors(::Display*, XErrorEvent*)
 
 } // namespace
 
+XConnection& XConnection::Shared()
+{
+    static XConnection connection;
+    return connection;
+}
+
 XConnection::XConnection() : m_display(nullptr), m_watching(false), m_maps(0)
 {
     XSetErrorHandler(IgnoreXErrors);
-    // Xvfb resets when its last client leaves, and refuses connections for a
-    // moment while it does.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     m_display = XOpenDisplay(nullptr);
-    while (!m_display && std::getenv("DISPLAY") && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_display = XOpenDisplay(nullptr);
-    }
 }
 
 XConnection::~XConnection()
 {
     if (m_display)
         XCloseDisplay(m_display);
+}
+
+void XConnection::Sync()
+{
+    if (m_display)
+        XSync(m_display, False);
+}
+
+bool XConnection::Viewable(Window window)
+{
+    XWindowAttributes attributes;
+    return m_display && XGetWindowAttributes(m_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
 }
 
 std::vector<Window> XConnection::ShownTopLevels()
@@ -156,8 +168,21 @@ void XConnection::WatchMaps()
 {
     XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     XSync(m_display, False);
+    // What an earlier watch left queued belongs to it.
+    while (XPending(m_display))
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+    }
     m_watching = true;
     m_maps = 0;
+}
+
+void XConnection::Take(XEvent& event)
+{
+    XNextEvent(m_display, &event);
+    if (m_watching && event.type == MapNotify)
+        ++m_maps;
 }
 
 int XConnection::MapsSeen()
@@ -166,11 +191,51 @@ int XConnection::MapsSeen()
     while (m_watching && XPending(m_display))
     {
         XEvent event;
-        XNextEvent(m_display, &event);
-        if (event.type == MapNotify)
-            ++m_maps;
+        Take(event);
     }
     return m_maps;
+}
+
+bool XConnection::Ping(Window window, int timeoutMs)
+{
+    if (!m_display)
+        return false;
+    const Window root = DefaultRootWindow(m_display);
+    const Atom protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(m_display, "_NET_WM_PING", False);
+    // The answer goes to the root window, as to a window manager.
+    XSelectInput(m_display, root, SubstructureNotifyMask);
+
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        while (XPending(m_display))
+        {
+            XEvent answer;
+            Take(answer);
+            if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+                static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
+                static_cast<Window>(answer.xclient.data.l[2]) == window)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()) + 1);
+    }
 }
 
 } // namespace xtest

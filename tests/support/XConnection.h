@@ -24,12 +24,22 @@ struct Geometry
 class XConnection
 {
 public:
+    // The one connection a test process keeps: the input driver and the
+    // window tests share it, so no request waits for a new connection.
+    static XConnection& Shared();
+
     XConnection();
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
 
     bool IsOpen() const { return m_display != nullptr; }
+    ::Display* Handle() const { return m_display; }
+    // Waits until the server has handled every request sent so far.
+    void Sync();
+
+    // Mapped with all its ancestors, as the X server has it now.
+    bool Viewable(Window window);
 
     // Children of the root window that are mapped and viewable: with no
     // window manager running, these are the windows a person sees.
@@ -55,7 +65,16 @@ public:
     void WatchMaps();
     int MapsSeen();
 
+    // Sends the window's client a _NET_WM_PING and waits for its answer.
+    // The client answers from its event loop, after every request it made
+    // before, so whatever it showed by then is on the server. False when no
+    // answer came within the time.
+    bool Ping(Window window, int timeoutMs);
+
 private:
+    // Takes one queued event, counting it if it is a watched map.
+    void Take(XEvent& event);
+
     ::Display* m_display;
     bool m_watching;
     int m_maps;

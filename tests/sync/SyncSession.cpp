@@ -1,26 +1,7 @@
 #include "sync/SyncSession.h"
 
-#include "ui/VantrelFrame.h"
-
-#include <cstdio>
-
 namespace sync_test
 {
-
-std::string Hex(uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string Bin(uint64_t value)
-{
-    std::string text;
-    for (int bit = 63; bit >= 0; --bit)
-        text += ((value >> bit) & 1) ? '1' : '0';
-    return text;
-}
 
 static std::string Text(const wxTextCtrl* field)
 {
@@ -42,18 +23,7 @@ Session::~Session()
 
 View Session::Read() const
 {
-    View view;
-    view.hex = Text(m_probe.HexField());
-    view.bin = Text(m_probe.BinField());
-    view.map1 = Text(m_probe.MapField(1));
-    view.map2 = Text(m_probe.MapField(2));
-    view.enable1 = m_probe.EnableBox(1)->GetValue();
-    view.enable2 = m_probe.EnableBox(2)->GetValue();
-    view.checked = m_probe.CheckedCores();
-    view.enabled = m_probe.EnabledCores();
-    for (int i = 0; i < 64; ++i)
-        view.extras.push_back(Text(m_probe.ExtraField(i)));
-    return view;
+    return m_probe.Snapshot();
 }
 
 void Session::ExpectRules() const
@@ -67,11 +37,9 @@ void Session::ExpectRules() const
         EXPECT_EQ(v.extras[i], m_extras[i]) << "small field beside C" << i;
 
     // Box i is enabled exactly when core i is available under the enabled maps.
-    uint64_t avail = kAll;
-    if (v.enable1)
-        avail &= VantrelFrame::HexStringToU64(wxString::FromUTF8(v.map1));
-    if (v.enable2)
-        avail &= VantrelFrame::HexStringToU64(wxString::FromUTF8(v.map2));
+    const uint64_t avail =
+        model::Availability(v.enable1, model::ReadHex(model::FromUtf8(v.map1)), v.enable2,
+                            model::ReadHex(model::FromUtf8(v.map2)));
     EXPECT_EQ(Hex(v.enabled), Hex(avail)) << "enabled boxes against the maps";
     EXPECT_EQ(Hex(v.checked & ~v.enabled), Hex(0)) << "a disabled box is checked";
 

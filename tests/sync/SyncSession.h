@@ -8,6 +8,7 @@
 // (which keeps the typed text), and the map fields and the small fields beside
 // the core boxes hold only what was typed into them.
 
+#include "model/MaskRules.h"
 #include "support/WindowProbe.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,14 @@
 namespace sync_test
 {
 
-constexpr uint64_t kAll = ~uint64_t(0);
+constexpr uint64_t kAll = model::kAllOnes;
 
-// The normal forms, written out independently of the program.
-std::string Hex(uint64_t value);
-std::string Bin(uint64_t value);
+// The normal forms, from the independent model.
+inline std::string Hex(uint64_t value) { return model::HexForm(value); }
+inline std::string Bin(uint64_t value) { return model::BinForm(value); }
 
 // What the window shows.
-struct View
-{
-    std::string hex;
-    std::string bin;
-    std::string map1;
-    std::string map2;
-    bool enable1 = false;
-    bool enable2 = false;
-    uint64_t checked = 0;
-    uint64_t enabled = 0;
-    std::vector<std::string> extras;
-};
+using View = probe::WindowState;
 
 class Session
 {

@@ -1,7 +1,5 @@
 #include "window/MainWindowFixture.h"
 
-#include <wx/uiaction.h>
-
 namespace
 {
 
@@ -17,18 +15,14 @@ TEST_F(MainWindow, ExtraFieldsTakeAtMostThreeCharactersAndTouchNothingElse)
     const uint64_t checked = W().CheckedCores();
     const uint64_t enabled = W().EnabledCores();
 
-    wxUIActionSimulator input;
     for (int core = 0; core < 64; ++core)
     {
         wxTextCtrl* field = W().ExtraField(core);
         ASSERT_TRUE(field);
-        input.MouseMove(field->GetScreenRect().GetPosition() + field->GetSize() / 2);
-        input.MouseClick();
+        probe::Click(field);
         ASSERT_TRUE(SettleUntil([&] { return wxWindow::FindFocus() == field; })) << "core " << core;
-        input.Text("12345");
-        // Three characters show either way; a wrong limit shows in what follows.
-        SettleUntil([&] { return field->GetValue().length() >= 3; });
-        probe::Settle(20);
+        // Every key has been taken when this returns.
+        probe::TypeText("12345");
         EXPECT_EQ(field->GetValue(), "123") << "core " << core;
     }
     // A full field takes nothing more; typing over a selection still stops at three.

@@ -23,7 +23,7 @@ TEST_F(MainWindow, OpensAt720x640CentredOnTheScreen)
     EXPECT_EQ(m_frame->GetScreenPosition(), wxPoint((screen.x - 720) / 2, (screen.y - 640) / 2));
 
     // The same as the X server has it, which is what a person sees.
-    xtest::XConnection x;
+    xtest::XConnection& x = xtest::XConnection::Shared();
     ASSERT_TRUE(x.IsOpen());
     const Window window = XWindowOfFrame(x);
     ASSERT_NE(window, 0u);
@@ -42,7 +42,7 @@ TEST_F(MainWindow, TakesNoMinimumSizeFromItsContent)
     EXPECT_EQ(m_frame->GetMinSize(), wxDefaultSize);
     EXPECT_EQ(m_frame->GetMaxSize(), wxDefaultSize);
 
-    xtest::XConnection x;
+    xtest::XConnection& x = xtest::XConnection::Shared();
     ASSERT_TRUE(x.IsOpen());
     const Window window = XWindowOfFrame(x);
     ASSERT_NE(window, 0u);
@@ -55,7 +55,6 @@ TEST_F(MainWindow, TakesNoMinimumSizeFromItsContent)
     }
 
     ASSERT_NO_FATAL_FAILURE(ResizeFromOutside(400, 300));
-    probe::Settle(100);
     EXPECT_EQ(m_frame->GetSize(), wxSize(400, 300));
     EXPECT_EQ(x.GetGeometry(window).width, 400);
     EXPECT_EQ(x.GetGeometry(window).height, 300);

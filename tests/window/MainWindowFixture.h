@@ -38,9 +38,7 @@ inline wxString Describe(wxWindow* window)
 // when it holds.
 template <typename Condition> bool SettleUntil(Condition condition, int timeoutMs = 1000)
 {
-    for (int waited = 0; waited < timeoutMs && !condition(); waited += 5)
-        probe::Settle(5);
-    return condition();
+    return probe::WaitUntil(condition, timeoutMs);
 }
 
 class MainWindow : public testing::Test
@@ -71,18 +69,21 @@ protected:
     }
 
     // Resizes the frame from outside, the way a window manager does when
-    // the user drags its border, and waits for the new layout.
+    // the user drags its border, and waits until the window's sizer has laid
+    // the controls out for the new size.
     void ResizeFromOutside(int width, int height)
     {
-        xtest::XConnection x;
+        xtest::XConnection& x = xtest::XConnection::Shared();
         ASSERT_TRUE(x.IsOpen());
         const Window window = XWindowOfFrame(x);
         ASSERT_NE(window, 0u);
         x.Resize(window, width, height);
-        for (int i = 0; i < 200 && m_frame->GetSize() != wxSize(width, height); ++i)
-            probe::Settle(10);
-        probe::Settle(50);
-        ASSERT_EQ(m_frame->GetSize(), wxSize(width, height));
+        const wxSize wanted(width, height);
+        probe::WaitUntil([&] {
+            return m_frame->GetSize() == wanted && m_frame->GetSizer() &&
+                   m_frame->GetSizer()->GetSize() == m_frame->GetClientSize();
+        });
+        ASSERT_EQ(m_frame->GetSize(), wanted);
     }
 
     std::map<wxWindow*, wxRect> Rects() const

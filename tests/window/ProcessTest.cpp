@@ -139,13 +139,14 @@ protected:
         std::vector<Window> shown = m_x.WaitForShownTopLevels(20000);
         if (shown.empty())
             return 0;
-        // Let anything else the program would show come up as well.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Anything else the program shows on its way up is on the server
+        // once it answers from its event loop.
+        EXPECT_TRUE(m_x.Ping(shown.front(), 10000)) << "the program does not answer a ping";
         shown = m_x.ShownTopLevels();
         return shown.size() == 1 ? shown.front() : 0;
     }
 
-    xtest::XConnection m_x;
+    xtest::XConnection& m_x = xtest::XConnection::Shared();
     std::string m_dir;
     pid_t m_pid = -1;
     bool m_exited = false;

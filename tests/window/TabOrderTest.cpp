@@ -1,7 +1,5 @@
 #include "window/MainWindowFixture.h"
 
-#include <wx/uiaction.h>
-
 namespace
 {
 
@@ -33,10 +31,9 @@ TEST_F(MainWindow, TabMovesThroughTheControlsInTheOrderOfCreation)
         ASSERT_TRUE(window);
     probe::Click(W().HexField());
     ASSERT_EQ(wxWindow::FindFocus(), W().HexField());
-    wxUIActionSimulator keyboard;
     for (size_t i = 1; i < chain.size(); ++i)
     {
-        keyboard.Char(WXK_TAB);
+        probe::PressKey(WXK_TAB);
         SettleUntil([&] { return wxWindow::FindFocus() == chain[i]; }, 500);
         ASSERT_EQ(wxWindow::FindFocus(), chain[i])
             << "after " << i << " Tab presses, expected " << Describe(chain[i]).utf8_str().data()
@@ -44,7 +41,7 @@ TEST_F(MainWindow, TabMovesThroughTheControlsInTheOrderOfCreation)
     }
     for (size_t i = chain.size() - 1; i > chain.size() - 6; --i)
     {
-        keyboard.Char(WXK_TAB, wxMOD_SHIFT);
+        probe::PressKey(WXK_TAB, wxMOD_SHIFT);
         SettleUntil([&] { return wxWindow::FindFocus() == chain[i - 1]; }, 500);
         ASSERT_EQ(wxWindow::FindFocus(), chain[i - 1])
             << "Shift+Tab from " << Describe(chain[i]).utf8_str().data();

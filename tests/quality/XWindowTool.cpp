@@ -1,0 +1,101 @@
+// What a window manager or a person's eye does with the top-level windows,
+// for scripts/leak-check.sh (no window manager runs on its display):
+//   drenlow_x_tool wait TEXT SECONDS   prints the id of the first shown
+//                                       top-level whose title contains TEXT
+//   drenlow_x_tool gone ID SECONDS     waits until that window is unmapped
+//   drenlow_x_tool close ID            WM_DELETE_WINDOW, as the close button
+//   drenlow_x_tool exited PID SECONDS  waits until that process has ended
+// Titles are compared as UTF-8 bytes (_NET_WM_NAME).
+
+#include "support/XConnection.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// Looks again every few milliseconds until the condition holds or the
+// seconds are up.
+bool WaitFor(const std::function<bool()>& condition, long seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Gone, or a zombie its parent has not reaped yet.
+bool ProcessEnded(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr,
+                     "usage: %s wait TEXT SECONDS | gone ID SECONDS | close ID | exited PID SECONDS\n",
+                     argv[0]);
+        return 2;
+    }
+    const std::string command = argv[1];
+    const long seconds = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 0;
+    if (command == "exited")
+        return WaitFor([&] { return ProcessEnded(std::strtol(argv[2], nullptr, 10)); }, seconds) ? 0 : 1;
+
+    xtest::XConnection x;
+    if (!x.IsOpen())
+    {
+        std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+        return 2;
+    }
+    if (command == "wait")
+    {
+        Window found = 0;
+        const bool shown = WaitFor(
+            [&] {
+                for (Window window : x.ShownTopLevels())
+                {
+                    if (x.Utf8Title(window).find(argv[2]) != std::string::npos)
+                    {
+                        found = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            seconds);
+        if (shown)
+            std::printf("%lu\n", static_cast<unsigned long>(found));
+        return shown ? 0 : 1;
+    }
+    const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+    if (command == "gone")
+        return WaitFor([&] { return !x.Viewable(window); }, seconds) ? 0 : 1;
+    if (command == "close")
+    {
+        x.RequestClose(window);
+        return 0;
+    }
+    std::fprintf(stderr, "%s: unknown command %s\n", argv[0], argv[1]);
+    return 2;
+}

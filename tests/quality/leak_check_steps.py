@@ -1,0 +1,160 @@
+"""The person's side of scripts/leak-check.sh: finds Drenlow's controls over
+AT-SPI, drives them with real input (xdotool) and reads each field back
+until the step has taken effect.
+
+Usage: leak_check_steps.py <pid> <drenlow_x_tool>
+Needs the program's accessibility bridge on this D-Bus session.
+"""
+
+import subprocess
+import sys
+import time
+import warnings
+
+import pyatspi
+
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+
+PID, XTOOL = int(sys.argv[1]), sys.argv[2]
+# Under valgrind every step is tens of times slower than natively.
+START_DEADLINE_S = 240
+STEP_DEADLINE_S = 60
+
+ALL = (1 << 64) - 1
+
+
+def hex_form(value):
+    return f"{value:016X}"
+
+
+def bin_form(value):
+    return f"{value:064b}"
+
+
+def step(text):
+    print(f"leak-check: {text}", flush=True)
+
+
+def fail(text):
+    print(f"leak-check: FAILED: {text}", file=sys.stderr, flush=True)
+    sys.exit(1)
+
+
+def poll(read, want, deadline_s=STEP_DEADLINE_S):
+    end = time.monotonic() + deadline_s
+    value = read()
+    while value != want and time.monotonic() < end:
+        time.sleep(0.05)
+        value = read()
+    return value
+
+
+def find_frame():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        try:
+            if app.get_process_id() != PID:
+                continue
+            for child in app:
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+                    return child
+        except Exception:  # An application that is going away.
+            continue
+    return None
+
+
+def descendants(accessible, role):
+    found = []
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getRole() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+def named(frame, role, name):
+    matches = [a for a in descendants(frame, role) if a.name == name]
+    if len(matches) != 1:
+        fail(f"{len(matches)} controls named {name!r}")
+    return matches[0]
+
+
+def text_of(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+def click(accessible, box=False):
+    extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    # A check box toggles when its indicator, at the left, is hit.
+    x = extents.x + (min(extents.width // 2, 8) if box else extents.width // 2)
+    y = extents.y + extents.height // 2
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+
+
+def keys(*words):
+    subprocess.run(["xdotool", *words], check=True)
+
+
+def expect_fields(hex_field, bin_field, hex_text, bin_text, what):
+    got = poll(lambda: (text_of(hex_field), text_of(bin_field)), (hex_text, bin_text))
+    if got != (hex_text, bin_text):
+        fail(f"{what}: the fields show {got}, expected {(hex_text, bin_text)}")
+
+
+def main():
+    step("waiting for the window on the accessibility bus")
+    end = time.monotonic() + START_DEADLINE_S
+    frame = None
+    while time.monotonic() < end:
+        frame = find_frame()
+        if frame is not None and len(descendants(frame, pyatspi.ROLE_CHECK_BOX)) == 66:
+            break
+        time.sleep(0.5)
+    else:
+        fail(f"the window's controls did not reach the bus within {START_DEADLINE_S} s")
+
+    hex_field = named(frame, pyatspi.ROLE_TEXT, "HEX mask:")
+    bin_field = named(frame, pyatspi.ROLE_TEXT, "BIN mask:")
+    expect_fields(hex_field, bin_field, hex_form(ALL), bin_form(ALL), "at start")
+
+    step("editing: hex field, binary field, a core box, invert")
+    click(hex_field)
+    keys("key", "ctrl+a", "type", "--delay", "20", "ff")
+    mask = 0xFF
+    expect_fields(hex_field, bin_field, "ff", bin_form(mask), "typing ff into the hex field")
+
+    click(bin_field)
+    keys("key", "End", "type", "0")
+    # A 65th digit does not count; the hex field takes the normal form.
+    expect_fields(hex_field, bin_field, hex_form(mask), bin_form(mask) + "0",
+                  "a 65th binary digit")
+
+    click(named(frame, pyatspi.ROLE_CHECK_BOX, "C00"), box=True)
+    mask ^= 1
+    expect_fields(hex_field, bin_field, hex_form(mask), bin_form(mask), "a click on C00")
+
+    click(named(frame, pyatspi.ROLE_PUSH_BUTTON, "Invert Mask"))
+    mask = ~mask & ALL
+    expect_fields(hex_field, bin_field, hex_form(mask), bin_form(mask), "the invert button")
+
+    # The Info box is modal: from here on only real input and the X server
+    # are asked, never the program over the bus.
+    step("copying the source listing")
+    click(named(frame, pyatspi.ROLE_PUSH_BUTTON, "Copy source code to clipboard"))
+    info = subprocess.run([XTOOL, "wait", "Info", "120"], capture_output=True, text=True)
+    if info.returncode != 0:
+        fail('no "Info" box after the copy')
+    window = info.stdout.strip()
+    pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True)
+    if b"class VantrelFrame" not in pasted.stdout:
+        fail("the clipboard does not hold the source listing")
+    keys("windowfocus", "--sync", window, "key", "Return")
+    if subprocess.run([XTOOL, "gone", window, "60"]).returncode != 0:
+        fail('the "Info" box did not go on Return')
+
+
+if __name__ == "__main__":
+    main()
