@@ -11,6 +11,7 @@ cmake
 pkg-config
 libwxgtk3.2-dev
 libgtk-3-dev
+libxtst-dev
 googletest
 libgtest-dev
 libgmock-dev
@@ -19,6 +20,7 @@ clang
 libclang-rt-14-dev
 valgrind
 xvfb
+locales
 xauth
 xdotool
 xclip
