@@ -1,5 +1,6 @@
 #include "ui/VantrelFrame.h"
 #include "ProgramSource.inc"
+#include "source_listing/GtkClipboardText.h"
 
 void VantrelFrame::OnCopyClicked(wxCommandEvent& WXUNUSED(event))
 {
@@ -13,8 +14,12 @@ void VantrelFrame::OnCopyClicked(wxCommandEvent& WXUNUSED(event))
                      wxOK | wxICON_ERROR, nullptr, wxDefaultCoord, wxDefaultCoord);
         return;
     }
+#if defined(__WXGTK__) && defined(DRENLOW_WITH_GTK)
+    bool ok = PutTextOnGtkClipboard(wxSrc);
+#else
     // The clipboard owns the data object from here on, whatever SetData says.
     bool ok = wxTheClipboard->SetData(new wxTextDataObject(wxSrc));
+#endif
     wxTheClipboard->Close();
 
     if (!ok)
