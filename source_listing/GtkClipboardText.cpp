@@ -1,8 +1,7 @@
 #include "source_listing/GtkClipboardText.h"
+#include "source_listing/PrimaryClaimGuard.h"
 
-// Works around wxGTK 3.2.2's clipboard: it offers each format as a data
-// source of its own (a Wayland compositor keeps only the first), lists
-// STRING it then refuses, and never hands the text to a clipboard manager.
+// Works around wxGTK 3.2.2's clipboard: a data source per format, STRING refused, never stored.
 #if defined(__WXGTK__) && defined(DRENLOW_WITH_GTK)
 
 #include <wx/evtloop.h>
@@ -22,8 +21,10 @@ const GtkTargetEntry kTextTargets[] = {
     {const_cast<gchar*>("UTF8_STRING"), 0, 0},
 };
 
-// The bytes GTK was handed last, until it either takes them over or not.
+// The bytes being handed to GTK, until it either takes them or not; and the
+// bytes the desktop holds from this program, while it does.
 std::string* g_handedOver = nullptr;
+std::string* g_held = nullptr;
 
 void ServeText(GtkClipboard*, GtkSelectionData* selection, guint, gpointer bytes)
 {
@@ -37,7 +38,24 @@ void ForgetText(GtkClipboard*, gpointer bytes)
 {
     if (bytes == g_handedOver)
         g_handedOver = nullptr;
+    if (bytes == g_held)
+        g_held = nullptr;
     delete static_cast<std::string*>(bytes);
+}
+
+// True when GTK owns the clipboard with the bytes, which it then keeps.
+bool HandOver(GtkClipboard* clipboard, std::string* bytes)
+{
+    g_handedOver = bytes;
+    const bool set = gtk_clipboard_set_with_data(clipboard, kTextTargets,
+                                                 G_N_ELEMENTS(kTextTargets), ServeText,
+                                                 ForgetText, bytes);
+    // On a refusal GTK has usually not taken the bytes; if it has, it has
+    // already forgotten them.
+    if (!set)
+        delete g_handedOver;
+    g_handedOver = nullptr;
+    return set;
 }
 
 // Counts the selections the compositor announces to this program.
@@ -48,33 +66,15 @@ void CountAnnouncement(GtkClipboard*, GdkEvent*, gpointer)
     ++g_announced;
 }
 
-#ifdef GDK_WINDOWING_WAYLAND
 bool IsWayland(GdkDisplay* display)
 {
+#ifdef GDK_WINDOWING_WAYLAND
     return GDK_IS_WAYLAND_DISPLAY(display);
-}
-
-// Without a primary-selection protocol GDK 3 empties the clipboard's list of
-// served types whenever a widget claims PRIMARY, so later pastes get nothing.
-// A message box claims it for an instant when it opens (its label selects
-// itself on focus, then GTK deselects it); with that selection off, opening
-// the box changes nothing a person sees and leaves the clipboard served.
-void KeepMessageBoxesOffPrimary(GdkDisplay* display)
-{
-    if (gdk_wayland_display_query_registry(display, "zwp_primary_selection_device_manager_v1") ||
-        gdk_wayland_display_query_registry(display, "gtk_primary_selection_device_manager"))
-        return;
-    g_object_set(gtk_settings_get_for_screen(gdk_display_get_default_screen(display)),
-                 "gtk-label-select-on-focus", FALSE, nullptr);
-}
 #else
-bool IsWayland(GdkDisplay*)
-{
+    (void)display;
     return false;
-}
-
-void KeepMessageBoxesOffPrimary(GdkDisplay*) {}
 #endif
+}
 
 // A Wayland compositor drops a selection it does not take without a word;
 // one it takes it announces back to the focused client. A round trip brings
@@ -86,6 +86,17 @@ bool CompositorTookIt(GdkDisplay* display, unsigned announcedBefore)
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
     return g_announced != announcedBefore;
+}
+
+// Offers the held text afresh, as a new copy of the same bytes.
+void PutHeldTextBack()
+{
+    if (g_held == nullptr)
+        return;
+    std::string* again = new std::string(*g_held);
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (HandOver(clipboard, again))
+        g_held = again;
 }
 } // namespace
 
@@ -105,23 +116,19 @@ bool PutTextOnGtkClipboard(const wxString& text)
     const unsigned announcedBefore = g_announced;
 
     const wxScopedCharBuffer utf8 = text.utf8_str();
-    g_handedOver = new std::string(utf8.data(), utf8.length());
-    const bool set = gtk_clipboard_set_with_data(clipboard, kTextTargets,
-                                                 G_N_ELEMENTS(kTextTargets), ServeText,
-                                                 ForgetText, g_handedOver);
-    // On a refusal GTK has usually not taken the bytes; if it has, it has
-    // already forgotten them.
-    if (!set)
-        delete g_handedOver;
-    g_handedOver = nullptr;
-    if (!set)
+    std::string* bytes = new std::string(utf8.data(), utf8.length());
+    if (!HandOver(clipboard, bytes))
         return false;
 
     if (IsWayland(display))
     {
-        KeepMessageBoxesOffPrimary(display);
         // No store at exit here: it upsets some versions of GNOME Shell.
-        return CompositorTookIt(display, announcedBefore);
+        if (!CompositorTookIt(display, announcedBefore))
+            return false;
+        g_held = bytes;
+        if (PrimaryClaimsEmptyTheClipboard())
+            GuardTheClipboardFromPrimaryClaims(PutHeldTextBack);
+        return true;
     }
 
     // GTK hands every storable clipboard to a running clipboard manager

@@ -236,8 +236,9 @@ static void Serve(XSelectionRequestEvent* request)
     {
         if (saved[i].target != request->target)
             continue;
-        int units = (int)(saved[i].bytes /
-                          (saved[i].format == 32 ? sizeof(long) : (unsigned long)saved[i].format / 8));
+        unsigned long unit =
+            saved[i].format == 32 ? sizeof(long) : (unsigned long)saved[i].format / 8;
+        int units = (int)(saved[i].bytes / unit);
         XChangeProperty(display, request->requestor, property, saved[i].type, saved[i].format,
                         PropModeReplace, saved[i].data, units);
         Reply(request, property);
@@ -306,7 +307,8 @@ int main(int argc, char** argv)
     display = XOpenDisplay(NULL);
     if (display == NULL || argc < 2)
     {
-        fprintf(stderr, "usage: ClipboardTool manager | multiple <dir> <target>... | close <window>\n");
+        fprintf(stderr,
+                "usage: ClipboardTool manager | multiple <dir> <target>... | close <window>\n");
         return 2;
     }
     window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);

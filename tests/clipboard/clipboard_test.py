@@ -97,6 +97,12 @@ class Drenlow:
     def copy_button(self):
         return self._copy_button(self.app)
 
+    def field(self, name):
+        fields = [f for f in descendants(self.app, pyatspi.ROLE_TEXT) if f.name == name]
+        if len(fields) != 1:
+            raise AssertionError(f"{len(fields)} fields are named {name!r}")
+        return fields[0]
+
     def message_boxes(self):
         """The message boxes on the screen, each as the texts it shows."""
         boxes = []
@@ -195,6 +201,17 @@ def focus_weston():
     subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True)
 
 
+def x11_select_all(field):
+    """A double click on the field, which selects its one word."""
+    x, y = centre_of(field)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
+                    "1"], check=True)
+
+
+def wayland_select_all(field):
+    wayland_press(field, "ctrl+a")
+
+
 def ok_button(box):
     buttons = descendants(box, pyatspi.ROLE_PUSH_BUTTON)
     if len(buttons) != 1:
@@ -261,14 +278,16 @@ def check_x11_protocol_target(test, kind, offered):
 X11_PROTOCOL_TARGETS = ("TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS")
 
 # The desktops, each with what it needs before the program starts, how a
-# person presses a button there, how another program lists and fetches what
-# the clipboard offers, the type that must be among them, and the types that
-# describe the selection rather than carry it.
+# person presses a button and selects a field's text there, how another
+# program lists and fetches what the clipboard offers, the type that must be
+# among them, and the types that describe the selection rather than carry it.
 SETUPS = {
-    "x11": dict(prepare=lambda: None, press=x11_click, types=x11_types, fetch=x11_fetch,
-                required="UTF8_STRING", protocol=X11_PROTOCOL_TARGETS),
-    "wayland": dict(prepare=focus_weston, press=wayland_press, types=wayland_types,
-                    fetch=wayland_fetch, required="text/plain;charset=utf-8", protocol=()),
+    "x11": dict(prepare=lambda: None, press=x11_click, select_all=x11_select_all,
+                types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
+                protocol=X11_PROTOCOL_TARGETS),
+    "wayland": dict(prepare=focus_weston, press=wayland_press, select_all=wayland_select_all,
+                    types=wayland_types, fetch=wayland_fetch,
+                    required="text/plain;charset=utf-8", protocol=()),
 }
 
 
@@ -281,15 +300,11 @@ class CopyOnTheDesktop(unittest.TestCase):
         self.drenlow = Drenlow()
         self.addCleanup(self.drenlow.stop)
 
-    def test_every_offered_type_is_served_and_text_is_the_listing_byte_for_byte(self):
-        self.setup["press"](self.drenlow.copy_button())
-        box, texts = self.drenlow.wait_for_one_box()
-        self.assertIn(COPIED, texts, f"the box says {texts}")
-
+    def check_offered(self, when):
         offered = self.setup["types"]()
-        self.assertIn(self.setup["required"], offered, f"offered: {offered}")
+        self.assertIn(self.setup["required"], offered, f"{when}, offered: {offered}")
         for kind in offered:
-            with self.subTest(kind):
+            with self.subTest(when=when, kind=kind):
                 if kind in self.setup["protocol"]:
                     check_x11_protocol_target(self, kind, offered)
                     continue
@@ -298,9 +313,23 @@ class CopyOnTheDesktop(unittest.TestCase):
                 self.assertEqual(len(data), len(LISTING), kind)
                 self.assertTrue(data == LISTING, f"{kind} differs from the listing")
 
+    def test_every_offered_type_is_served_and_text_is_the_listing_byte_for_byte(self):
+        self.setup["press"](self.drenlow.copy_button())
+        box, texts = self.drenlow.wait_for_one_box()
+        self.assertIn(COPIED, texts, f"the box says {texts}")
+        self.check_offered("while the box is up")
+
         self.setup["press"](ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the message box did not close")
+
+        # Selecting text elsewhere in the program is no copy: the clipboard
+        # must still hold the listing.
+        field = self.drenlow.field("HEX mask:")
+        self.setup["select_all"](field)
+        self.assertTrue(poll(lambda: field.queryText().getNSelections() > 0, bool),
+                        "the field's text was not selected")
+        self.check_offered("after a selection in a field")
 
 
 def main_window_of(pid):
