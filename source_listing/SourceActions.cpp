@@ -15,6 +15,8 @@ void VantrelFrame::OnCopyClicked(wxCommandEvent& WXUNUSED(event))
         return;
     }
 #if defined(__WXGTK__) && defined(DRENLOW_WITH_GTK)
+    // Through GTK's own clipboard. The toolkit's Open and Close around it
+    // only mark its clipboard busy, so one held open still refuses the copy.
     bool ok = PutTextOnGtkClipboard(wxSrc);
 #else
     // The clipboard owns the data object from here on, whatever SetData says.
