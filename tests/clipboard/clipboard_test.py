@@ -212,6 +212,25 @@ def wayland_select_all(field):
     wayland_press(field, "ctrl+a")
 
 
+def x11_titles(pid):
+    """The titles of the program's windows on the screen."""
+    status, out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."])
+    titles = []
+    for window in out.split() if status == 0 else []:
+        _, name = run(["xdotool", "getwindowname", window])
+        titles.append(name.decode().strip())
+    return titles
+
+
+def x11_caption(drenlow, _texts):
+    return "Info" in poll(lambda: x11_titles(drenlow.process.pid), lambda titles: "Info" in titles)
+
+
+def wayland_caption(drenlow, texts):
+    # The box draws its own title bar on Wayland.
+    return "Info" in texts
+
+
 def ok_button(box):
     buttons = descendants(box, pyatspi.ROLE_PUSH_BUTTON)
     if len(buttons) != 1:
@@ -278,15 +297,16 @@ def check_x11_protocol_target(test, kind, offered):
 X11_PROTOCOL_TARGETS = ("TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS")
 
 # The desktops, each with what it needs before the program starts, how a
-# person presses a button and selects a field's text there, how another
-# program lists and fetches what the clipboard offers, the type that must be
-# among them, and the types that describe the selection rather than carry it.
+# person presses a button, reads a box's caption and selects a field's text
+# there, how another program lists and fetches what the clipboard offers, the
+# type that must be among them, and the types that describe the selection
+# rather than carry it.
 SETUPS = {
-    "x11": dict(prepare=lambda: None, press=x11_click, select_all=x11_select_all,
-                types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
+    "x11": dict(prepare=lambda: None, press=x11_click, captioned_info=x11_caption,
+                select_all=x11_select_all, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
                 protocol=X11_PROTOCOL_TARGETS),
-    "wayland": dict(prepare=focus_weston, press=wayland_press, select_all=wayland_select_all,
-                    types=wayland_types, fetch=wayland_fetch,
+    "wayland": dict(prepare=focus_weston, press=wayland_press, captioned_info=wayland_caption,
+                    select_all=wayland_select_all, types=wayland_types, fetch=wayland_fetch,
                     required="text/plain;charset=utf-8", protocol=()),
 }
 
@@ -317,6 +337,7 @@ class CopyOnTheDesktop(unittest.TestCase):
         self.setup["press"](self.drenlow.copy_button())
         box, texts = self.drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts, f"the box says {texts}")
+        self.assertTrue(self.setup["captioned_info"](self.drenlow, texts), "not captioned Info")
         self.check_offered("while the box is up")
 
         self.setup["press"](ok_button(box))
