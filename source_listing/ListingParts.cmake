@@ -13,6 +13,8 @@ set(DRENLOW_LISTING_PARTS
     mask/Conversions.cpp
     mask/Synchronisation.cpp
     mask/Handlers.cpp
+    source_listing/PrimaryClaimGuard.cpp
+    source_listing/GtkClipboardText.cpp
     source_listing/SourceActions.cpp
     app/FrameShutdown.cpp
     app/DesktopIdentity.cpp

@@ -122,6 +122,9 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
 
     // Nothing of this process may stay on the screen or the clipboard.
     probe::DestroyFrame(frame);
+    // The copy went through GTK's own clipboard; the toolkit's takes the
+    // selection from it first, so that its Clear lets go of it.
+    listing::PutOnClipboard("gone");
     wxTheClipboard->Clear();
     probe::Settle();
     std::string left;

@@ -1,0 +1,421 @@
+"""Copies the listing in the real Drenlow and pastes it as other programs do.
+
+Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool>
+  x11, wayland        one copy, then every type the clipboard offers is
+                      served (the same checks on each desktop)
+  manager, no_manager what the clipboard holds once Drenlow has exited (X11)
+Needs a private D-Bus session (the accessibility bus starts on it), the
+display of the case, Debian's python3-pyatspi, xdotool, xclip and wl-paste.
+"""
+
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+import pyatspi
+
+# pyatspi calls the older names of the AT-SPI library's own functions.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+
+CASE, PROGRAM, LISTING_PATH, TOOL = sys.argv[1:5]
+COPY_LABEL = "Copy source code to clipboard"
+COPIED = "Source code copied to clipboard."
+START_DEADLINE_S = 30
+DEADLINE_S = 15
+# GTK waits up to ten seconds for a clipboard manager's answer at exit; with
+# none running it must not wait at all.
+EXIT_WITHOUT_MANAGER_DEADLINE_S = 8
+
+with open(LISTING_PATH, "rb") as listing_file:
+    LISTING = listing_file.read()
+
+
+def poll(read, done, deadline_s=DEADLINE_S, step_s=0.05):
+    """Reads until done(value) or the deadline; returns the last value."""
+    end = time.monotonic() + deadline_s
+    value = read()
+    while not done(value) and time.monotonic() < end:
+        time.sleep(step_s)
+        value = read()
+    return value
+
+
+def run(command, deadline_s=DEADLINE_S):
+    """Runs a command; returns (status, stdout bytes), status None on timeout."""
+    try:
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=deadline_s)
+    except subprocess.TimeoutExpired:
+        return None, b""
+    return done.returncode, done.stdout
+
+
+def descendants(accessible, role):
+    found = []
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getRole() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+class Drenlow:
+    """The real executable, started as a person starts it."""
+
+    def __init__(self):
+        self.errors = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL,
+                                        stderr=self.errors)
+        self.app = poll(self._find_app, lambda app: app is not None and self._copy_button(app),
+                        START_DEADLINE_S, 0.2)
+        if self.app is None or self.process.poll() is not None:
+            raise AssertionError(f"{PROGRAM} did not come up on the accessibility bus "
+                                 f"({self.stderr()})")
+
+    def _find_app(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:  # An application that is going away.
+                continue
+        return None
+
+    @staticmethod
+    def _copy_button(app):
+        buttons = [b for b in descendants(app, pyatspi.ROLE_PUSH_BUTTON) if b.name == COPY_LABEL]
+        return buttons[0] if buttons else None
+
+    def copy_button(self):
+        return self._copy_button(self.app)
+
+    def field(self, name):
+        fields = [f for f in descendants(self.app, pyatspi.ROLE_TEXT) if f.name == name]
+        if len(fields) != 1:
+            raise AssertionError(f"{len(fields)} fields are named {name!r}")
+        return fields[0]
+
+    def message_boxes(self):
+        """The message boxes on the screen, each as the texts it shows."""
+        boxes = []
+        for window in self.app:
+            try:
+                if window is not None and window.getRole() == pyatspi.ROLE_ALERT:
+                    boxes.append((window, [label.name for label in
+                                           descendants(window, pyatspi.ROLE_LABEL)]))
+            except Exception:  # A box that is going away.
+                continue
+        return boxes
+
+    def wait_for_one_box(self):
+        boxes = poll(self.message_boxes, lambda boxes: len(boxes) > 0)
+        if len(boxes) != 1:
+            focus = [focused_in(window) for window in self.app if window is not None]
+            raise AssertionError(f"{len(boxes)} message boxes came up; focus on "
+                                 f"{[f.name for f in focus if f is not None]}")
+        return boxes[0]
+
+    def stderr(self):
+        self.errors.seek(0)
+        return self.errors.read().decode(errors="replace").strip()
+
+    def wait_for_exit(self, deadline_s):
+        try:
+            return self.process.wait(timeout=deadline_s)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            if self.wait_for_exit(10) is None:
+                self.process.kill()
+                self.process.wait()
+        self.errors.close()
+
+
+def centre_of(accessible):
+    extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+
+def x11_click(accessible):
+    """A pointer click on the X display, where the control is on the screen."""
+    x, y = centre_of(accessible)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+
+
+def window_of(accessible):
+    while accessible.parent is not None and accessible.parent.getRole() != pyatspi.ROLE_APPLICATION:
+        accessible = accessible.parent
+    return accessible
+
+
+def focused_in(accessible):
+    """The focused control inside the window, or None."""
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getState().contains(pyatspi.STATE_FOCUSED):
+            return child
+        found = focused_in(child)
+        if found is not None:
+            return found
+    return None
+
+
+def wayland_press(accessible, key="Return"):
+    """Focuses the control through AT-SPI, then presses a real key on
+    weston's own X window, which hands it to the focused Wayland client."""
+    # Keys go to the window the compositor has given the keyboard to, and
+    # once it has it the toolkit puts the focus on a control of its own
+    # choosing: only after that does a focus given here stay.
+    window = window_of(accessible)
+    if not poll(lambda: window.getState().contains(pyatspi.STATE_ACTIVE) and focused_in(window),
+                bool):
+        raise AssertionError(f"{window.name!r} never got the keyboard")
+    if not accessible.queryComponent().grabFocus():
+        raise AssertionError(f"{accessible.name!r} took no focus")
+    focused = poll(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), bool)
+    if not focused:
+        raise AssertionError(f"{accessible.name!r} is not focused")
+    subprocess.run(["xdotool", "key", key], check=True)
+
+
+def focus_weston():
+    """Gives weston's own X window the X keyboard for good: weston takes the
+    keyboard from its clients while its window loses it, so this must come
+    before any client is up."""
+    status, out = run(["xdotool", "search", "--class", "weston"])
+    windows = out.split()
+    if status != 0 or not windows:
+        raise AssertionError("weston's X window is not there")
+    subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True)
+
+
+def x11_select_all(field):
+    """A double click on the field, which selects its one word."""
+    x, y = centre_of(field)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
+                    "1"], check=True)
+
+
+def wayland_select_all(field):
+    wayland_press(field, "ctrl+a")
+
+
+def x11_titles(pid):
+    """The titles of the program's windows on the screen."""
+    status, out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."])
+    titles = []
+    for window in out.split() if status == 0 else []:
+        _, name = run(["xdotool", "getwindowname", window])
+        titles.append(name.decode().strip())
+    return titles
+
+
+def x11_caption(drenlow, _texts):
+    return "Info" in poll(lambda: x11_titles(drenlow.process.pid), lambda titles: "Info" in titles)
+
+
+def wayland_caption(drenlow, texts):
+    # The box draws its own title bar on Wayland.
+    return "Info" in texts
+
+
+def ok_button(box):
+    buttons = descendants(box, pyatspi.ROLE_PUSH_BUTTON)
+    if len(buttons) != 1:
+        raise AssertionError(f"the message box has {len(buttons)} buttons")
+    return buttons[0]
+
+
+def x11_types():
+    status, out = run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"])
+    return out.decode().split() if status == 0 else []
+
+
+def x11_fetch(kind):
+    return run(["xclip", "-selection", "clipboard", "-t", kind, "-o"])
+
+
+def wayland_types():
+    status, out = run(["wl-paste", "--list-types"])
+    return out.decode().split("\n")[:-1] if status == 0 else []
+
+
+def wayland_fetch(kind):
+    # -n: wl-paste adds no line feed of its own.
+    return run(["wl-paste", "-n", "-t", kind])
+
+
+def x11_multiple(kinds):
+    """What one MULTIPLE request (ICCCM 2.6.2) gets for each of the kinds."""
+    with tempfile.TemporaryDirectory() as parts:
+        status, out = run([TOOL, "multiple", parts] + kinds)
+        if status != 0:
+            return {kind: None for kind in kinds}
+        answers = {}
+        for i, line in enumerate(out.decode().splitlines()):
+            name, verdict = line.split()[:2]
+            if verdict == "served":
+                with open(os.path.join(parts, str(i)), "rb") as part:
+                    answers[name] = part.read()
+            else:
+                answers[name] = None
+        return answers
+
+
+def check_x11_protocol_target(test, kind, offered):
+    """The targets ICCCM and the freedesktop clipboard-manager protocol have
+    an owner list besides its data, each checked by its own rule."""
+    if kind == "MULTIPLE":
+        data_kinds = [k for k in offered if k not in X11_PROTOCOL_TARGETS]
+        answers = x11_multiple(data_kinds)
+        for data_kind in data_kinds:
+            test.assertEqual(answers.get(data_kind), LISTING, f"MULTIPLE: {data_kind}")
+        return
+    status, out = x11_fetch(kind)
+    test.assertEqual(status, 0, f"{kind} is listed but refused")
+    if kind == "TARGETS":
+        test.assertEqual(sorted(out.decode().split()), sorted(offered))
+    elif kind == "TIMESTAMP":
+        test.assertRegex(out.decode(), r"^[0-9]+\n?$")
+    elif kind == "SAVE_TARGETS":
+        # The owner only says it takes part; the answer carries no data.
+        test.assertEqual(out, b"")
+
+
+X11_PROTOCOL_TARGETS = ("TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS")
+
+# The desktops, each with what it needs before the program starts, how a
+# person presses a button, reads a box's caption and selects a field's text
+# there, how another program lists and fetches what the clipboard offers, the
+# type that must be among them, and the types that describe the selection
+# rather than carry it.
+SETUPS = {
+    "x11": dict(prepare=lambda: None, press=x11_click, captioned_info=x11_caption,
+                select_all=x11_select_all, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
+                protocol=X11_PROTOCOL_TARGETS),
+    "wayland": dict(prepare=focus_weston, press=wayland_press, captioned_info=wayland_caption,
+                    select_all=wayland_select_all, types=wayland_types, fetch=wayland_fetch,
+                    required="text/plain;charset=utf-8", protocol=()),
+}
+
+
+class CopyOnTheDesktop(unittest.TestCase):
+    """The copy, as the desktop's other programs then see the clipboard."""
+
+    def setUp(self):
+        self.setup = SETUPS[CASE]
+        self.setup["prepare"]()
+        self.drenlow = Drenlow()
+        self.addCleanup(self.drenlow.stop)
+
+    def check_offered(self, when):
+        offered = self.setup["types"]()
+        self.assertIn(self.setup["required"], offered, f"{when}, offered: {offered}")
+        for kind in offered:
+            with self.subTest(when=when, kind=kind):
+                if kind in self.setup["protocol"]:
+                    check_x11_protocol_target(self, kind, offered)
+                    continue
+                status, data = self.setup["fetch"](kind)
+                self.assertEqual(status, 0, f"{kind} is offered but refused")
+                self.assertEqual(len(data), len(LISTING), kind)
+                self.assertTrue(data == LISTING, f"{kind} differs from the listing")
+
+    def test_every_offered_type_is_served_and_text_is_the_listing_byte_for_byte(self):
+        self.setup["press"](self.drenlow.copy_button())
+        box, texts = self.drenlow.wait_for_one_box()
+        self.assertIn(COPIED, texts, f"the box says {texts}")
+        self.assertTrue(self.setup["captioned_info"](self.drenlow, texts), "not captioned Info")
+        self.check_offered("while the box is up")
+
+        self.setup["press"](ok_button(box))
+        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
+                         "the message box did not close")
+
+        # Selecting text elsewhere in the program is no copy: the clipboard
+        # must still hold the listing.
+        field = self.drenlow.field("HEX mask:")
+        self.setup["select_all"](field)
+        self.assertTrue(poll(lambda: field.queryText().getNSelections() > 0, bool),
+                        "the field's text was not selected")
+        self.check_offered("after a selection in a field")
+
+
+def main_window_of(pid):
+    status, out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                       "Vantrel"])
+    windows = out.split()
+    if status != 0 or len(windows) != 1:
+        raise AssertionError(f"{len(windows)} main windows shown")
+    return windows[0].decode()
+
+
+class ClipboardAfterExit(unittest.TestCase):
+    """What stays on the clipboard when Drenlow closes after a copy (X11)."""
+
+    def setUp(self):
+        self.manager = None
+        if CASE == "manager":
+            self.manager = subprocess.Popen([TOOL, "manager"], stdout=subprocess.PIPE)
+            self.addCleanup(self.stop_manager)
+            self.assertEqual(self.manager_says(), "ready")
+        self.drenlow = Drenlow()
+        self.addCleanup(self.drenlow.stop)
+
+    def stop_manager(self):
+        self.manager.terminate()
+        self.manager.wait(timeout=10)
+
+    def manager_says(self):
+        ready, _, _ = select.select([self.manager.stdout], [], [], DEADLINE_S)
+        return self.manager.stdout.readline().decode().strip() if ready else ""
+
+    def copy_then_close(self):
+        x11_click(self.drenlow.copy_button())
+        box, texts = self.drenlow.wait_for_one_box()
+        self.assertIn(COPIED, texts)
+        x11_click(ok_button(box))
+        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [])
+        status, _ = run([TOOL, "close", main_window_of(self.drenlow.process.pid)])
+        self.assertEqual(status, 0)
+
+    def test_listing_outlives_the_program(self):
+        self.copy_then_close()
+        self.assertEqual(self.drenlow.wait_for_exit(DEADLINE_S), 0, self.drenlow.stderr())
+        self.assertRegex(self.manager_says(), r"^saved [1-9][0-9]*$")
+        status, data = x11_fetch("UTF8_STRING")
+        self.assertEqual(status, 0, "nothing on the clipboard after the exit")
+        self.assertEqual(len(data), len(LISTING))
+        self.assertTrue(data == LISTING, "the kept text differs from the listing")
+
+    def test_without_a_manager_the_program_exits_at_once(self):
+        self.copy_then_close()
+        self.assertEqual(self.drenlow.wait_for_exit(EXIT_WITHOUT_MANAGER_DEADLINE_S), 0,
+                         self.drenlow.stderr())
+        # Nobody kept the text, so nobody offers it.
+        status, _ = x11_fetch("UTF8_STRING")
+        self.assertNotEqual(status, 0)
+
+
+if __name__ == "__main__":
+    cases = {
+        "x11": "CopyOnTheDesktop",
+        "wayland": "CopyOnTheDesktop",
+        "manager": "ClipboardAfterExit.test_listing_outlives_the_program",
+        "no_manager": "ClipboardAfterExit.test_without_a_manager_the_program_exits_at_once",
+    }
+    suite = unittest.defaultTestLoader.loadTestsFromName(cases[CASE], sys.modules[__name__])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
