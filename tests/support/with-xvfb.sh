@@ -8,8 +8,16 @@ set -eu
 xvfb_pid=""
 command_pid=""
 fifo_dir=$(mktemp -d)
+# The command's own children too: a wrapper that runs its command in the
+# foreground would only act on the signal once that command has ended.
+kill_tree() {
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        kill_tree "$child"
+    done
+    kill "$1" 2>/dev/null || true
+}
 cleanup() {
-    [ -z "$command_pid" ] || kill "$command_pid" 2>/dev/null || true
+    [ -z "$command_pid" ] || kill_tree "$command_pid"
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$fifo_dir"
