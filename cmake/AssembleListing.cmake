@@ -1,11 +1,17 @@
 # Assembles the single-file listing Drenlow.cpp from the project's sources
 # and writes ProgramSource.inc, which embeds it as the program's source text.
-# Run at build time: cmake -DSOURCE_DIR=... -DGEN_DIR=... [-DDEPFILE=...]
-#     -P AssembleListing.cmake
-# With DEPFILE it also writes every file it read there, in make's form, so
-# that an edit to an inlined header reassembles the listing too.
+# Run at build time: cmake -DSOURCE_DIR=... -DGEN_DIR=... [-DSTAMP=...]
+#     [-DDEPFILE=...] -P AssembleListing.cmake
+# Both files are rewritten only when their text changes, so that what
+# compiles or reads them is not redone for nothing; STAMP is touched on every
+# run instead, for the build to see the assembly done. With DEPFILE it also
+# writes every file it read there, in make's form (the stamp depending on
+# them), so that an edit to an inlined header reassembles the listing too.
 include("${CMAKE_CURRENT_LIST_DIR}/CheckListing.cmake")
 include("${SOURCE_DIR}/source_listing/ListingParts.cmake")
+if(DEPFILE AND NOT STAMP)
+    message(FATAL_ERROR "DEPFILE needs STAMP, the output its rule names")
+endif()
 
 # Project headers already inlined, and the system headers gathered for the
 # listing's one block of inclusions, in the order first met.
@@ -117,7 +123,8 @@ endforeach()
 
 file(WRITE "${GEN_DIR}/Drenlow.cpp.new" "${listing}")
 drenlow_check_listing("${GEN_DIR}/Drenlow.cpp.new")
-file(RENAME "${GEN_DIR}/Drenlow.cpp.new" "${GEN_DIR}/Drenlow.cpp")
+file(COPY_FILE "${GEN_DIR}/Drenlow.cpp.new" "${GEN_DIR}/Drenlow.cpp" ONLY_IF_DIFFERENT)
+file(REMOVE "${GEN_DIR}/Drenlow.cpp.new")
 
 # The embedded definition is what the listing asks its reader to make of the
 # stored one: the listing pasted into the block, the backslash gone and the
@@ -141,7 +148,7 @@ if(DEPFILE)
         "${CMAKE_CURRENT_LIST_DIR}/AssembleListing.cmake"
         "${CMAKE_CURRENT_LIST_DIR}/CheckListing.cmake")
     list(REMOVE_DUPLICATES inputs)
-    set(rule "${GEN_DIR}/Drenlow.cpp ${GEN_DIR}/ProgramSource.inc:")
+    set(rule "${STAMP}:")
     foreach(input IN LISTS inputs)
         string(REPLACE " " "\\ " input "${input}")
         string(APPEND rule " \\\n  ${input}")
@@ -149,4 +156,8 @@ if(DEPFILE)
     file(WRITE "${DEPFILE}.new" "${rule}\n")
     file(COPY_FILE "${DEPFILE}.new" "${DEPFILE}" ONLY_IF_DIFFERENT)
     file(REMOVE "${DEPFILE}.new")
+endif()
+
+if(STAMP)
+    file(TOUCH "${STAMP}")
 endif()

@@ -2,21 +2,38 @@
 # Installs what is missing, then builds Drenlow with warnings as errors and
 # runs the whole test suite twice: a plain build (with the valgrind leak
 # check) and one with AddressSanitizer and UBSan (suppressions in
-# tests/quality/*.supp). Every window test starts a private virtual X display
-# of its own, so this works alike with or without a display, and leaves a
-# desktop's screen, keyboard and clipboard alone.
+# tests/quality/*.supp), which leaves out the tests labelled plain_only: those
+# whose subject the sanitizers do not instrument. Every window test starts a
+# private virtual X display of its own, so this works alike with or without
+# a display, and leaves a desktop's screen, keyboard and clipboard alone.
+# DRENLOW_TEST_JOBS: tests at once (default four per processor, as a window
+# test spends most of its time waiting for the window).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 
+jobs=${DRENLOW_TEST_JOBS:-$(($(nproc) * 4))}
 run_suite() {
-    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)")
+    dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure --parallel "$jobs" "$@")
+}
+
+# Each stage says how long it took, so a slow one shows in the CI log.
+stage() {
+    name=$1
+    shift
+    start=$(date +%s)
+    stage_status=0
+    "$@" || stage_status=$?
+    echo "test.sh: $name took $(($(date +%s) - start)) s (status $stage_status)"
+    return "$stage_status"
 }
 
 status=0
-"$here/scripts/build.sh" "$here/build-test" -DDRENLOW_WERROR=ON
-run_suite "$here/build-test" || status=1
-"$here/scripts/build.sh" "$here/build-test-asan" -DDRENLOW_WERROR=ON -DDRENLOW_SANITIZE=ON \
-    -DDRENLOW_BUILD_BENCHMARKS=OFF
-run_suite "$here/build-test-asan" || status=1
+stage "plain build" "$here/scripts/build.sh" "$here/build-test" -DDRENLOW_WERROR=ON
+stage "plain suite" run_suite "$here/build-test" || status=1
+stage "sanitizer build" "$here/scripts/build.sh" "$here/build-test-asan" -DDRENLOW_WERROR=ON \
+    -DDRENLOW_SANITIZE=ON -DDRENLOW_BUILD_BENCHMARKS=OFF
+stage "sanitizer suite" run_suite "$here/build-test-asan" -LE plain_only || status=1
 exit "$status"

@@ -1,7 +1,8 @@
-# The files that make up the single-file listing, in the order they appear
-# in it. The assembler puts the header comment and the system inclusions
-# first; the self-referring definition of the source text follows the first
-# part, the frame class.
+# The files that make up the program, in the order they appear in its
+# single-file listing. The build compiles the .cpp files among them; the
+# assembler puts the header comment and the system inclusions first, and the
+# self-referring definition of the source text follows the first part, the
+# frame class.
 set(DRENLOW_LISTING_PARTS
     ui/VantrelFrame.h
     ui/EventTable.cpp
@@ -20,3 +21,7 @@ set(DRENLOW_LISTING_PARTS
     app/DesktopIdentity.cpp
     app/VantrelApp.cpp
 )
+# main(): in the program, not in the library the tests link.
+set(DRENLOW_ENTRY_PART app/VantrelApp.cpp)
+# Compiled into GTK builds only; the listing keeps them behind their #if.
+set(DRENLOW_GTK_PARTS ui/Accessibility.cpp ui/WaylandWindowSize.cpp)

@@ -2,18 +2,36 @@
 # Runs one test command on a private Xvfb display of its own, so tests that
 # type keys, click or use the clipboard never meet each other (or the
 # desktop of the person running them), whether or not a display is set.
+# DRENLOW_XVFB_SCREEN sets the screen (default 1280x1024x24).
 set -eu
 
 xvfb_pid=""
+command_pid=""
 fifo_dir=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT INT TERM
+# The command's own children too: a wrapper that runs its command in the
+# foreground would only act on the signal once that command has ended.
+kill_tree() {
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        kill_tree "$child"
+    done
+    kill "$1" 2>/dev/null || true
+}
+cleanup() {
+    [ -z "$command_pid" ] || kill_tree "$command_pid"
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$fifo_dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkfifo "$fifo_dir/display"
 
 # -displayfd lets the server pick a free display itself: no race between
 # tests started in parallel. -noreset keeps the server from resetting when
 # its last client leaves, which would break a client connecting just then
 # (a test's second program, or the accessibility bus launcher's brief visit).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${DRENLOW_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r display_number <"$fifo_dir/display" || {
@@ -29,4 +47,14 @@ export GSETTINGS_BACKEND=memory
 # try to reach (or spawn) one.
 export NO_AT_BRIDGE="${DRENLOW_TEST_AT_BRIDGE:-1}"
 unset WAYLAND_DISPLAY
-"$@"
+
+# In the background, so that a signal to this script is handled at once
+# rather than when the command ends; the command keeps this script's input.
+exec 3<&0
+"$@" <&3 3<&- &
+exec 3<&-
+command_pid=$!
+status=0
+wait "$command_pid" || status=$?
+command_pid=""
+exit "$status"
