@@ -12,13 +12,14 @@ import time
 import warnings
 
 import pyatspi
+from gi.repository import GLib
 
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 PID, XTOOL = int(sys.argv[1]), sys.argv[2]
 # Under valgrind every step is tens of times slower than natively.
 START_DEADLINE_S = 240
-STEP_DEADLINE_S = 60
+STEP_DEADLINE_S = 120
 
 ALL = (1 << 64) - 1
 
@@ -42,10 +43,19 @@ def fail(text):
 
 def poll(read, want, deadline_s=STEP_DEADLINE_S):
     end = time.monotonic() + deadline_s
-    value = read()
+
+    def attempt():
+        # Under valgrind on a busy machine the program may be too slow to
+        # answer one bus call in time; that is "not yet", not a failure.
+        try:
+            return read()
+        except GLib.GError as error:
+            return error
+
+    value = attempt()
     while value != want and time.monotonic() < end:
         time.sleep(0.05)
-        value = read()
+        value = attempt()
     return value
 
 
