@@ -4,7 +4,8 @@
 # rebuilds that copy incrementally and runs the tests of the fault's area.
 # Prints one line per fault (caught or not) and exits non-zero when a fault
 # listed as catchable is not caught, a patch no longer applies, or a patched
-# tree does not build.
+# tree does not build. Patches apply with fuzz, so they survive edits near
+# the code they break; a result marked * needed fuzz or an offset.
 #
 #   scripts/breakage-check.sh [scratch-dir] [name-pattern...]
 #
@@ -31,6 +32,11 @@ logs="$scratch/logs"
 report="$scratch/report.txt"
 build_jobs=${BREAKAGE_BUILD_JOBS:-4}
 test_jobs=${BREAKAGE_TEST_JOBS:-8}
+
+# The valgrind leak check is left out: it looks for lost memory, not wrong
+# behaviour, and when the program dies at start it waits out its window
+# timeout.
+excluded_tests='^quality_leak_check$'
 
 area_tests() {
     case "$1" in
@@ -91,7 +97,8 @@ build_tree() {
 # Runs the tests named by a regular expression; prints the failed ones.
 run_tests() {
     local regex=$1 log=$2
-    (cd "$build" && ctest -j"$test_jobs" -R "$regex" --output-on-failure) >"$log" 2>&1
+    (cd "$build" && ctest -j"$test_jobs" -R "$regex" -E "$excluded_tests" --no-tests=error \
+        --output-on-failure) >"$log" 2>&1
     local status=$?
     sed -n '/The following tests FAILED:/,$p' "$log" |
         sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' | paste -sd, -
@@ -145,7 +152,7 @@ fi
 for area in $(printf '%s\n' "${areas[@]}" | sort -u); do
     say "breakage-check: running the $area tests on the unbroken tree"
     if ! failed=$(run_tests "$(area_tests "$area")" "$logs/unbroken-$area.log"); then
-        say "breakage-check: the unbroken tree fails $failed; see $logs/unbroken-$area.log"
+        say "breakage-check: the unbroken tree fails ${failed:-(no test ran)}; see $logs/unbroken-$area.log"
         exit 2
     fi
 done
@@ -178,7 +185,12 @@ for i in "${!names[@]}"; do
         unobservable/caught) say "breakage-check: $name is caught but listed as unobservable" ;;
         *) status=1 ;;
     esac
+    # A patch that needed fuzz or an offset applied to changed code: worth a look.
+    if grep -qE 'with fuzz|offset' "$logs/$name-patch.log" 2>/dev/null; then
+        result="$result*"
+    fi
     results[$i]=$result
+    say "breakage-check:     $result"
     caughtby[$i]="$by ($(($(date +%s) - started)) s)"
 done
 
@@ -192,9 +204,13 @@ refresh_tree
             "${results[$i]}" "${caughtby[$i]}"
     done
     echo
+    case " ${results[*]}" in
+        *'*'*) echo "* the patch applied with fuzz or at an offset: check that it still makes its fault"
+    esac
     total=${#names[@]}
     caught=0 expected_missed=0 bad=0
     for i in "${!names[@]}"; do
+        results[$i]=${results[$i]%\*}
         [ "${results[$i]}" = caught ] && caught=$((caught + 1))
         if [ "${expects[$i]}" = unobservable ] && [ "${results[$i]}" = "not caught" ]; then
             expected_missed=$((expected_missed + 1))
