@@ -350,6 +350,13 @@ class CopyOnTheDesktop(unittest.TestCase):
         self.setup["select_all"](field)
         self.assertTrue(poll(lambda: field.queryText().getNSelections() > 0, bool),
                         "the field's text was not selected")
+        # Where the compositor has no primary selection, the program offers
+        # the listing afresh once the selection has been made; a paste in
+        # that instant may find nothing, so wait for it to be back.
+        required = self.setup["required"]
+        self.assertEqual(poll(lambda: self.setup["fetch"](required),
+                              lambda got: got == (0, LISTING))[1], LISTING,
+                         "the clipboard did not hold the listing after a selection")
         self.check_offered("after a selection in a field")
 
 

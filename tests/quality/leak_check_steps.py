@@ -6,6 +6,7 @@ Usage: leak_check_steps.py <pid> <drenlow_x_tool>
 Needs the program's accessibility bridge on this D-Bus session.
 """
 
+import os
 import subprocess
 import sys
 import time
@@ -41,19 +42,33 @@ def fail(text):
     sys.exit(1)
 
 
-def poll(read, want, deadline_s=STEP_DEADLINE_S):
+def program_alive():
+    # The program is our parent's child, so its id stays ours until reaped.
+    try:
+        os.kill(PID, 0)
+    except ProcessLookupError:
+        return False
+    with open(f"/proc/{PID}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+
+
+def poll(read, done, deadline_s=STEP_DEADLINE_S):
+    """Reads until done(value), the deadline or the program's end; returns the
+    last value."""
     end = time.monotonic() + deadline_s
 
     def attempt():
         # Under valgrind on a busy machine the program may be too slow to
-        # answer one bus call in time; that is "not yet", not a failure.
+        # answer a bus call in time; that is "not yet", not a failure.
         try:
             return read()
         except GLib.GError as error:
             return error
 
     value = attempt()
-    while value != want and time.monotonic() < end:
+    while not done(value) and time.monotonic() < end:
+        if not program_alive():
+            fail("the program has ended")
         time.sleep(0.05)
         value = attempt()
     return value
@@ -86,10 +101,13 @@ def descendants(accessible, role):
 
 
 def named(frame, role, name):
-    matches = [a for a in descendants(frame, role) if a.name == name]
-    if len(matches) != 1:
-        fail(f"{len(matches)} controls named {name!r}")
-    return matches[0]
+    found = poll(lambda: [a for a in descendants(frame, role) if a.name == name],
+                 lambda got: isinstance(got, list) and len(got) == 1)
+    if isinstance(found, GLib.GError):
+        fail(f"no answer while looking for {name!r}: {found}")
+    if len(found) != 1:
+        fail(f"{len(found)} controls named {name!r}")
+    return found[0]
 
 
 def text_of(accessible):
@@ -109,7 +127,8 @@ def keys(*words):
 
 
 def expect_fields(hex_field, bin_field, hex_text, bin_text, what):
-    got = poll(lambda: (text_of(hex_field), text_of(bin_field)), (hex_text, bin_text))
+    want = (hex_text, bin_text)
+    got = poll(lambda: (text_of(hex_field), text_of(bin_field)), lambda got: got == want)
     if got != (hex_text, bin_text):
         fail(f"{what}: the fields show {got}, expected {(hex_text, bin_text)}")
 
@@ -119,6 +138,8 @@ def main():
     end = time.monotonic() + START_DEADLINE_S
     frame = None
     while time.monotonic() < end:
+        if not program_alive():
+            fail("the program ended before its window reached the bus")
         frame = find_frame()
         if frame is not None and len(descendants(frame, pyatspi.ROLE_CHECK_BOX)) == 66:
             break
