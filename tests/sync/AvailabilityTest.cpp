@@ -21,6 +21,19 @@ TEST(Availability, TypedHexIsCutToMapOne)
     EXPECT_EQ(s.Read().hex, "000000000000000F");
 }
 
+// "1111" in the binary field asks for cores 0-3; map 1 narrowed to 0x3
+// leaves cores 0 and 1. The binary field keeps what was typed.
+TEST(Availability, TypedBinaryIsCutToMapOne)
+{
+    Session s;
+    s.TypeMap(1, "3");
+    s.ExpectState(0x03, 0x03);
+    s.TypeBin("1111");
+    s.ExpectState(0x03, 0x03);
+    EXPECT_EQ(s.Read().bin, "1111");
+    EXPECT_EQ(s.Read().hex, "0000000000000003");
+}
+
 TEST(Availability, NarrowedMapRemovesBitsThatWideningDoesNotRestore)
 {
     Session s;
