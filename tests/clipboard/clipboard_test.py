@@ -20,6 +20,9 @@ import warnings
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from accessible_tree import descendants  # noqa: E402
+
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
@@ -56,15 +59,6 @@ def run(command, deadline_s=DEADLINE_S):
     return done.returncode, done.stdout
 
 
-def descendants(accessible, role):
-    found = []
-    for child in accessible:
-        if child is None:
-            continue
-        if child.getRole() == role:
-            found.append(child)
-        found.extend(descendants(child, role))
-    return found
 
 
 class Drenlow:

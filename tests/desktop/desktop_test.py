@@ -22,6 +22,9 @@ import warnings
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from accessible_tree import find_frame, descendants  # noqa: E402
+
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
@@ -161,28 +164,8 @@ def wayland_app_ids():
 
 # ---- the window's content, as a screen reader finds it ----
 
-def find_frame(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        try:
-            if app.get_process_id() != pid:
-                continue
-            for child in app:
-                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
-                    return child
-        except Exception:  # An application that is going away.
-            continue
-    return None
 
 
-def descendants(accessible):
-    found = []
-    for child in accessible:
-        if child is not None:
-            found.append(child)
-            found.extend(descendants(child))
-    return found
 
 
 def core_box_count():

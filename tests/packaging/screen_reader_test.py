@@ -5,6 +5,7 @@ Needs an X display, a private D-Bus session (the accessibility bus is
 started on it on demand) and Debian's python3-pyatspi.
 """
 
+import os
 import subprocess
 import sys
 import time
@@ -12,6 +13,9 @@ import unittest
 import warnings
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from accessible_tree import find_frame, descendants  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -42,30 +46,8 @@ def poll(read, want, deadline_s):
     return value
 
 
-def find_frame(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        try:
-            if app.get_process_id() != pid:
-                continue
-            for child in app:
-                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
-                    return child
-        except Exception:  # An application that is going away.
-            continue
-    return None
 
 
-def descendants(accessible, role):
-    found = []
-    for child in accessible:
-        if child is None:
-            continue
-        if child.getRole() == role:
-            found.append(child)
-        found.extend(descendants(child, role))
-    return found
 
 
 def text_of(accessible):

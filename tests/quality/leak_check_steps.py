@@ -13,6 +13,9 @@ import time
 import warnings
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from accessible_tree import find_frame, descendants  # noqa: E402
 from gi.repository import GLib
 
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -74,30 +77,8 @@ def poll(read, done, deadline_s=STEP_DEADLINE_S):
     return value
 
 
-def find_frame():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        try:
-            if app.get_process_id() != PID:
-                continue
-            for child in app:
-                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
-                    return child
-        except Exception:  # An application that is going away.
-            continue
-    return None
 
 
-def descendants(accessible, role):
-    found = []
-    for child in accessible:
-        if child is None:
-            continue
-        if child.getRole() == role:
-            found.append(child)
-        found.extend(descendants(child, role))
-    return found
 
 
 def named(frame, role, name):
@@ -140,7 +121,7 @@ def main():
     while time.monotonic() < end:
         if not program_alive():
             fail("the program ended before its window reached the bus")
-        frame = find_frame()
+        frame = find_frame(PID)
         if frame is not None and len(descendants(frame, pyatspi.ROLE_CHECK_BOX)) == 66:
             break
         time.sleep(0.5)

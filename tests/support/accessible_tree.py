@@ -1,0 +1,38 @@
+"""Drenlow's window as a screen reader finds it over AT-SPI, for the tests
+that run the real executable: its frame, found by process id, and the
+accessibles under any node."""
+
+import warnings
+
+import pyatspi
+
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+
+
+def find_frame(pid):
+    """The frame of the application with this process id, or None."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        try:
+            if app.get_process_id() != pid:
+                continue
+            for child in app:
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+                    return child
+        except Exception:  # An application that is going away.
+            continue
+    return None
+
+
+def descendants(accessible, role=None):
+    """Every accessible under this one, depth first; only those of the role
+    when one is given."""
+    found = []
+    for child in accessible:
+        if child is None:
+            continue
+        if role is None or child.getRole() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
