@@ -27,7 +27,6 @@ xclip
 x11-utils
 weston
 openbox
-xfwm4
 wl-clipboard
 dbus
 dbus-x11

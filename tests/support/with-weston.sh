@@ -34,7 +34,8 @@ path=
 panel-position=none
 background-color=0xff303030
 INI
-weston --backend=x11-backend.so --socket="$socket" --width=1280 --height=1024 \
+# The CPU renderer: no GL driver needed, and nothing here is worth a GPU.
+weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 \
     --config="$runtime/weston.ini" >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 
