@@ -34,7 +34,7 @@ path=
 panel-position=none
 background-color=0xff303030
 INI
-# The CPU renderer: no GL driver needed, and nothing here is worth a GPU.
+# The CPU renderer, so the compositor needs no GL driver.
 weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 \
     --config="$runtime/weston.ini" >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
