@@ -10,10 +10,11 @@ import os
 import pathlib
 import shutil
 import stat
-import subprocess
 import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+from checked_run import run
 
 BUILD_DIR = pathlib.Path(os.environ["DRENLOW_BUILD_DIR"])
 STAGE = pathlib.Path(os.environ["DRENLOW_STAGE"])
@@ -34,16 +35,6 @@ EXPECTED_FILES = {
     f"{DATADIR}/doc/drenlow/changelog.gz",
     f"{MANDIR}/man1/Drenlow.1.gz",
 }
-
-
-def run(*command, **options):
-    """Runs a command; its output is returned, a failure stops the test."""
-    result = subprocess.run(command, capture_output=True, text=True, timeout=120, **options)
-    if result.returncode != 0:
-        raise AssertionError(
-            f"{' '.join(map(str, command))} exited with {result.returncode}\n"
-            f"{result.stdout}{result.stderr}")
-    return result
 
 
 def files_under(root):

@@ -21,6 +21,8 @@ import tarfile
 import time
 import unittest
 
+from checked_run import run
+
 SOURCE = pathlib.Path(os.environ["DRENLOW_SOURCE_DIR"])
 WORK = pathlib.Path(os.environ["DRENLOW_WORK"])
 VERSION = os.environ["DRENLOW_VERSION"]
@@ -40,16 +42,6 @@ BUILDS = [
     ("first", {"TZ": "UTC", "LC_ALL": "C.UTF-8"}, 0o022),
     ("second-build-with-a-longer-name", {"TZ": "Asia/Kolkata", "LC_ALL": "C"}, 0o002),
 ]
-
-
-def run(*command, **options):
-    """Runs a command; its output is returned, a failure stops the test."""
-    result = subprocess.run(command, capture_output=True, text=True, timeout=120, **options)
-    if result.returncode != 0:
-        raise AssertionError(
-            f"{' '.join(map(str, command))} exited with {result.returncode}\n"
-            f"{result.stdout}{result.stderr}")
-    return result
 
 
 def ar_members(data):
