@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, running, testing and
 # packaging Drenlow need, skipping those already present. Uses sudo when not
 # run as root; without either, it names what is missing and how to install it.
-# DRENLOW_EXTRA_PACKAGES adds names to the list (the script's own test uses it).
+# DRENLOW_EXTRA_PACKAGES adds names to the list (the screenshot script and
+# this script's own test use it).
 set -eu
 
 packages="

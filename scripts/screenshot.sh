@@ -8,13 +8,9 @@ out=${1:-"$here/docs/screenshot.png"}
 build=${DRENLOW_BUILD_DIR:-"$here/build"}
 
 if [ -z "${DRENLOW_SCREENSHOT_INNER:-}" ]; then
-    if ! command -v import >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1 ||
-        ! command -v xdotool >/dev/null 2>&1; then
-        sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y imagemagick xvfb xdotool
-    fi
+    # What the build and the display need, and ImageMagick, which only this
+    # script uses.
+    DRENLOW_EXTRA_PACKAGES=imagemagick "$here/scripts/install-deps.sh"
     "$here/scripts/build.sh" "$build" >/dev/null
     mkdir -p "$(dirname "$out")"
     out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
