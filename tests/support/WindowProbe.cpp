@@ -43,7 +43,7 @@ bool Pending()
 
 } // namespace
 
-void Settle(int)
+void Settle()
 {
     // Bounded only against a source that never runs dry; a settled toolkit
     // ends the loop at the first check.

@@ -28,9 +28,8 @@ wxFrame* MakeShownFrame();
 void DestroyFrame(wxFrame* frame);
 
 // Flushes the X connections (so input sent to the server has reached the
-// toolkit's queue), then delivers events until nothing is pending. The
-// argument is a leftover of fixed-time waits and changes nothing.
-void Settle(int unusedMilliseconds = 0);
+// toolkit's queue), then delivers events until nothing is pending.
+void Settle();
 
 // Delivers events until the condition holds or the timeout passes; true when
 // it holds.
