@@ -7,6 +7,7 @@
 // No upstream report found; not fixed as of wxWidgets 3.2.x.
 
 #include "desktop/Pieces.h"
+#include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -16,6 +17,12 @@
 
 namespace
 {
+// Where the toolkit's own centring put the frame.
+struct Place
+{
+    wxPoint at;
+};
+
 // As the frame is shown, the place the toolkit's own centring gave it is
 // said to GTK once more, so that it reaches the window manager with the map.
 // That centring was made for the size the frame is seen at (the other pieces
@@ -23,17 +30,12 @@ namespace
 // maximised, made full screen or tiled is left where the desktop put it.
 void OnShown(GtkWidget* widget, gpointer data)
 {
-    const wxPoint* place = static_cast<const wxPoint*>(data);
+    Place* place = static_cast<Place*>(data);
     const bool placedByDesktop = PlacedByDesktop(gtk_widget_get_window(widget));
-    const wxPoint at = *place;
-    g_signal_handlers_disconnect_by_data(widget, data);
+    const wxPoint at = place->at;
+    LetGoOfWidget(widget, place);
     if (!placedByDesktop)
         gtk_window_move(GTK_WINDOW(widget), at.x, at.y);
-}
-
-void FreePlace(gpointer data, GClosure*)
-{
-    delete static_cast<wxPoint*>(data);
 }
 }
 
@@ -41,8 +43,9 @@ void CentreOnceFramed(wxTopLevelWindow* window)
 {
     if (!GDK_IS_X11_SCREEN(gdk_screen_get_default()))
         return;
-    g_signal_connect_data(window->GetHandle(), "show", G_CALLBACK(OnShown),
-                          new wxPoint(window->GetPosition()), FreePlace, GConnectFlags(0));
+    GtkWidget* widget = window->GetHandle();
+    Place* place = KeepWithWidget(widget, new Place{window->GetPosition()});
+    g_signal_connect(widget, "show", G_CALLBACK(OnShown), place);
 }
 
 #else

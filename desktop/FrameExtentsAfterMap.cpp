@@ -6,6 +6,7 @@
 // #25349) and #23041. Not fixed as of wxWidgets 3.2.x.
 
 #include "desktop/Pieces.h"
+#include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -62,8 +63,7 @@ void TakeFrameExtents(GtkWidget* widget, FrameKeeper* keeper)
     wxTopLevelWindow* window = keeper->window;
     const wxSize content(wxMax(1, keeper->asked.x - extents.left - extents.right),
                          wxMax(1, keeper->asked.y - extents.top - extents.bottom));
-    // Frees the keeper.
-    g_signal_handlers_disconnect_by_data(widget, keeper);
+    LetGoOfWidget(widget, keeper);
 
     window->m_decorSize = extents;
     int width = 0;
@@ -94,10 +94,6 @@ gboolean OnStateChanged(GtkWidget* widget, GdkEventWindowState*, gpointer data)
     return FALSE;
 }
 
-void FreeKeeper(gpointer data, GClosure*)
-{
-    delete static_cast<FrameKeeper*>(data);
-}
 }
 
 void KeepFrameSizeOnX11(wxTopLevelWindow* window)
@@ -109,10 +105,8 @@ void KeepFrameSizeOnX11(wxTopLevelWindow* window)
             screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")))
         return;
     GtkWidget* widget = window->GetHandle();
-    FrameKeeper* keeper = new FrameKeeper{window, window->GetSize()};
-    // One keeper for the three handlers, which go together; the first frees it.
-    g_signal_connect_data(widget, "map-event", G_CALLBACK(OnMapped), keeper, FreeKeeper,
-                          G_CONNECT_AFTER);
+    FrameKeeper* keeper = KeepWithWidget(widget, new FrameKeeper{window, window->GetSize()});
+    g_signal_connect_after(widget, "map-event", G_CALLBACK(OnMapped), keeper);
     g_signal_connect_after(widget, "property-notify-event", G_CALLBACK(OnPropertyChanged),
                            keeper);
     g_signal_connect_after(widget, "window-state-event", G_CALLBACK(OnStateChanged), keeper);

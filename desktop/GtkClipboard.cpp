@@ -1,4 +1,5 @@
 #include "desktop/Desktop.h"
+#include "desktop/Pieces.h"
 #include "desktop/PrimaryClaimGuard.h"
 
 // Works around wxGTK 3.2.2's clipboard: it makes a GTK data source per
@@ -16,9 +17,6 @@
 #include <wx/module.h>
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
 
 #include "DrenlowConfig.h"
 
@@ -90,21 +88,11 @@ void ForgetCopy(GtkClipboard*, gpointer data)
     delete static_cast<Copy*>(data);
 }
 
-bool IsWayland(GdkDisplay* display)
-{
-#ifdef GDK_WINDOWING_WAYLAND
-    return GDK_IS_WAYLAND_DISPLAY(display);
-#else
-    (void)display;
-    return false;
-#endif
-}
-
 // True when GTK owns the clipboard with the copy, which it then keeps until
 // it calls ForgetCopy.
 bool HandOver(GtkClipboard* clipboard, Copy* copy)
 {
-    const bool wayland = IsWayland(gtk_clipboard_get_display(clipboard));
+    const bool wayland = OnWayland(gtk_clipboard_get_display(clipboard));
     g_latest = copy;
     g_replacing = true;
     const bool set = gtk_clipboard_set_with_data(
@@ -251,9 +239,10 @@ bool PutTextOnClipboard(const wxString& text)
     if (!HandOver(clipboard, copy))
         return false;
 
-    if (IsWayland(display))
+    if (OnWayland(display))
     {
-        // No store at exit here: it upsets some versions of GNOME Shell.
+        // No store at exit here: a store's second announcement crashed
+        // GNOME Shell (wxWidgets #24707; mended in mutter 46.1).
         // GTK may forget the copy during the check (another program's copy
         // takes the clipboard), so it counts as held only if GTK still has
         // it after it.

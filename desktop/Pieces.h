@@ -8,6 +8,10 @@
 
 #include <gdk/gdk.h>
 
+// desktop/TopLevelWindow.cpp: whether the program runs on a Wayland
+// compositor (false on X11, Xwayland included).
+bool OnWayland(GdkDisplay* display);
+
 // desktop/TopLevelWindow.cpp: whether the desktop has maximised the window,
 // made it full screen or tiled it, so that its size and place are the
 // desktop's, which no piece corrects.

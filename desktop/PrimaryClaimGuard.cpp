@@ -1,4 +1,5 @@
 #include "desktop/PrimaryClaimGuard.h"
+#include "desktop/Pieces.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -62,7 +63,7 @@ bool PrimaryClaimsEmptyTheClipboard()
 {
 #ifdef GDK_WINDOWING_WAYLAND
     GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_WAYLAND_DISPLAY(display))
+    if (!OnWayland(display))
         return false;
     return !gdk_wayland_display_query_registry(display, "zwp_primary_selection_device_manager_v1") &&
            !gdk_wayland_display_query_registry(display, "gtk_primary_selection_device_manager");

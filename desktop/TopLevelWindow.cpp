@@ -3,6 +3,20 @@
 
 #ifdef DRENLOW_WITH_GTK
 
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+bool OnWayland(GdkDisplay* display)
+{
+#ifdef GDK_WINDOWING_WAYLAND
+    return display != nullptr && GDK_IS_WAYLAND_DISPLAY(display);
+#else
+    (void)display;
+    return false;
+#endif
+}
+
 bool PlacedByDesktop(GdkWindow* surface)
 {
     const GdkWindowState placed = static_cast<GdkWindowState>(

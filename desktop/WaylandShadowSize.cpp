@@ -1,10 +1,13 @@
 // Works around wxGTK 3.2.2 counting GTK's client-side shadow in a top-level
-// window's size on Wayland: wxWidgets #23041, where the commit "Ensure that
-// TLW size is updated when decoration size changes on Wayland" went in; the
-// 3.2.2 of Debian 12 still opens a window sized before its first show at
-// that size less the shadow. Not fixed as of wxWidgets 3.2.x.
+// window's size on Wayland: a window sized before its first show, while the
+// decorations are not known yet, opens at that size less the shadow. The
+// report that matches is wxWidgets #25348, whose discussion names this case
+// and leaves it open (its pull request #25349 mends only the X11 side, for
+// 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Not fixed
+// as of wxWidgets 3.2.x.
 
 #include "desktop/Pieces.h"
+#include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -23,6 +26,14 @@ struct SizeKeeper
     // The window's frame clock, watched once the window is mapped; GLib
     // clears the pointer if the clock goes first.
     GdkFrameClock* clock = nullptr;
+
+    ~SizeKeeper()
+    {
+        if (clock == nullptr)
+            return;
+        g_signal_handlers_disconnect_by_data(clock, this);
+        g_object_remove_weak_pointer(G_OBJECT(clock), reinterpret_cast<gpointer*>(&clock));
+    }
 };
 
 // Of the window's own children, internal ones included, the one besides its
@@ -49,7 +60,7 @@ void KeepSize(SizeKeeper* keeper)
     // imposes.
     if (keeper->corrections >= 3 || PlacedByDesktop(surface))
     {
-        g_signal_handlers_disconnect_by_data(widget, keeper);
+        LetGoOfWidget(widget, keeper);
         return;
     }
 
@@ -69,7 +80,7 @@ void KeepSize(SizeKeeper* keeper)
     const wxSize visible(contentArea.width, contentArea.y + contentArea.height - top);
     if (visible == keeper->asked)
     {
-        g_signal_handlers_disconnect_by_data(widget, keeper);
+        LetGoOfWidget(widget, keeper);
         return;
     }
 
@@ -103,17 +114,6 @@ void OnPainted(GdkFrameClock*, gpointer data)
     KeepSize(static_cast<SizeKeeper*>(data));
 }
 
-void FreeKeeper(gpointer data, GClosure*)
-{
-    SizeKeeper* keeper = static_cast<SizeKeeper*>(data);
-    if (keeper->clock != nullptr)
-    {
-        g_signal_handlers_disconnect_by_data(keeper->clock, keeper);
-        g_object_remove_weak_pointer(G_OBJECT(keeper->clock),
-                                     reinterpret_cast<gpointer*>(&keeper->clock));
-    }
-    delete keeper;
-}
 }
 
 // On Wayland wxGTK counts the shadow around GTK's own title bar in a
@@ -122,14 +122,12 @@ void FreeKeeper(gpointer data, GClosure*)
 // the content off; this grows it to the size the window was made with.
 void KeepVisibleSizeOnWayland(wxTopLevelWindow* window)
 {
-    if (!GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()))
+    if (!OnWayland(gdk_display_get_default()))
         return;
-    SizeKeeper* keeper = new SizeKeeper;
+    SizeKeeper* keeper = KeepWithWidget(window->GetHandle(), new SizeKeeper);
     keeper->widget = window->GetHandle();
     keeper->asked = window->GetSize();
-    // The frame clock's handler goes with this one.
-    g_signal_connect_data(keeper->widget, "size-allocate", G_CALLBACK(OnAllocated), keeper,
-                          FreeKeeper, G_CONNECT_AFTER);
+    g_signal_connect_after(keeper->widget, "size-allocate", G_CALLBACK(OnAllocated), keeper);
 }
 
 #else
