@@ -7,11 +7,14 @@ The pixels must be byte-identical.
 Usage: icon_test.py <Drenlow> <icon_reference> <SVG>  (inside with-xvfb.sh)
 """
 
+import os
 import re
-import subprocess
 import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waits import Program, output  # noqa: E402
 
 PROGRAM, REFERENCE, SVG = sys.argv[1], sys.argv[2], sys.argv[3]
 SIDES = [16, 24, 32, 48, 64, 128]
@@ -19,18 +22,10 @@ WINDOW_DEADLINE_S = 20
 TOOL_DEADLINE_S = 10
 
 
-def run(*command):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, check=False,
-                              timeout=TOOL_DEADLINE_S).stdout
-    except subprocess.TimeoutExpired:
-        return ""
-
-
 def icons_of(window):
     """_NET_WM_ICON as {side: [ARGB, ...]}."""
-    out = run("xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c", " $0+",
-              "_NET_WM_ICON")
+    out = output("xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c", " $0+",
+              "_NET_WM_ICON", deadline_s=TOOL_DEADLINE_S)
     if not out.startswith("_NET_WM_ICON "):
         return {}
     values = [int(n) for n in re.findall(r"\d+", out[len("_NET_WM_ICON"):])]
@@ -44,16 +39,15 @@ def icons_of(window):
 
 def shown_icons(command):
     """Starts a program and reads its window's icons once the window is up."""
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               text=True)
+    program = Program(command)
     try:
         end = time.monotonic() + WINDOW_DEADLINE_S
         while time.monotonic() < end:
-            if process.poll() is not None:
-                raise AssertionError(f"{command[0]} ended with status {process.returncode}: "
-                                     f"{process.stderr.read()}")
-            windows = run("xdotool", "search", "--onlyvisible", "--pid",
-                          str(process.pid)).split()
+            if not program.alive():
+                raise AssertionError(f"{command[0]} ended with status "
+                                     f"{program.process.returncode}: {program.stderr()}")
+            windows = output("xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
+                             deadline_s=TOOL_DEADLINE_S).split()
             if windows:
                 icons = icons_of(windows[0])
                 if icons:
@@ -62,8 +56,7 @@ def shown_icons(command):
         raise AssertionError(f"{command[0]}: no shown window with an icon within "
                              f"{WINDOW_DEADLINE_S} s")
     finally:
-        process.kill()
-        process.wait()
+        program.stop()
 
 
 def first_difference(got, want, side):

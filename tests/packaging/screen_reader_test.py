@@ -6,7 +6,6 @@ started on it on demand) and Debian's python3-pyatspi.
 """
 
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -16,6 +15,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import centre_of, find_frame, descendants  # noqa: E402
+from waits import Program, output, poll  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -38,19 +38,8 @@ process = None
 frame = None
 
 
-def poll(read, want, deadline_s):
-    """Reads until the value is the one wanted or the deadline passes."""
-    end = time.monotonic() + deadline_s
-    value = read()
-    while value != want and time.monotonic() < end:
-        time.sleep(0.1)
-        value = read()
-    return value
-
-
 def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, check=False,
-                          timeout=CHANGE_DEADLINE_S).stdout
+    return output(*command, deadline_s=CHANGE_DEADLINE_S)
 
 
 def text_of(accessible):
@@ -118,12 +107,13 @@ def x11_windows_titled(title):
 
 def setUpModule():
     global process, frame
-    process = subprocess.Popen([PROGRAM])
+    process = Program([PROGRAM])
     end = time.monotonic() + START_DEADLINE_S
     # The window's controls reach the bus a little after the window itself.
     while time.monotonic() < end:
-        if process.poll() is not None:
-            raise AssertionError(f"{PROGRAM} exited with {process.returncode}")
+        if not process.alive():
+            raise AssertionError(f"{PROGRAM} exited with {process.process.returncode}: "
+                                 f"{process.stderr()}")
         frame = find_frame(process.pid)
         if frame is not None and len(core_boxes()) == 64:
             return
@@ -133,13 +123,9 @@ def setUpModule():
 
 
 def tearDownModule():
-    if process is not None and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+    if process is not None:
+        process.stop()
+        sys.stderr.write(process.stderr())
 
 
 class ScreenReaderTest(unittest.TestCase):

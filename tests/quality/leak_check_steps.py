@@ -7,7 +7,6 @@ Needs the program's accessibility bridge on this D-Bus session.
 """
 
 import os
-import subprocess
 import sys
 import time
 import warnings
@@ -16,6 +15,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import find_frame, descendants  # noqa: E402
+from waits import output, poll, run  # noqa: E402
 from gi.repository import GLib
 
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -55,37 +55,22 @@ def program_alive():
         return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
 
 
-def poll(read, done, deadline_s=STEP_DEADLINE_S):
-    """Reads until done(value), the deadline or the program's end; returns the
-    last value."""
-    end = time.monotonic() + deadline_s
-
-    def attempt():
-        # Under valgrind on a busy machine the program may be too slow to
-        # answer a bus call in time; that is "not yet", not a failure.
-        try:
-            return read()
-        except GLib.GError as error:
-            return error
-
-    value = attempt()
-    while not done(value) and time.monotonic() < end:
+def step_poll(read, done):
+    """Reads until done(value), the deadline or the program's end. Under
+    valgrind on a busy machine the program may be too slow to answer a bus
+    call in time; that is "not yet" (None), not a failure."""
+    def read_while_alive():
         if not program_alive():
             fail("the program has ended")
-        time.sleep(0.05)
-        value = attempt()
-    return value
-
-
-
-
+        return read()
+    return poll(read_while_alive, done, STEP_DEADLINE_S, not_yet=(GLib.GError,))
 
 
 def named(frame, role, name):
-    found = poll(lambda: [a for a in descendants(frame, role) if a.name == name],
-                 lambda got: isinstance(got, list) and len(got) == 1)
-    if isinstance(found, GLib.GError):
-        fail(f"no answer while looking for {name!r}: {found}")
+    found = step_poll(lambda: [a for a in descendants(frame, role) if a.name == name],
+                      lambda got: got is not None and len(got) == 1)
+    if found is None:
+        fail(f"no answer while looking for {name!r}")
     if len(found) != 1:
         fail(f"{len(found)} controls named {name!r}")
     return found[0]
@@ -100,16 +85,18 @@ def click(accessible, box=False):
     # A check box toggles when its indicator, at the left, is hit.
     x = extents.x + (min(extents.width // 2, 8) if box else extents.width // 2)
     y = extents.y + extents.height // 2
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+    keys("mousemove", "--sync", str(x), str(y), "click", "1")
 
 
 def keys(*words):
-    subprocess.run(["xdotool", *words], check=True)
+    status, _ = run("xdotool", *words, deadline_s=STEP_DEADLINE_S)
+    if status != 0:
+        fail(f"xdotool {' '.join(words)} failed with status {status}")
 
 
 def expect_fields(hex_field, bin_field, hex_text, bin_text, what):
     want = (hex_text, bin_text)
-    got = poll(lambda: (text_of(hex_field), text_of(bin_field)), lambda got: got == want)
+    got = step_poll(lambda: (text_of(hex_field), text_of(bin_field)), want)
     if got != (hex_text, bin_text):
         fail(f"{what}: the fields show {got}, expected {(hex_text, bin_text)}")
 
@@ -156,15 +143,16 @@ def main():
     # are asked, never the program over the bus.
     step("copying the source listing")
     click(named(frame, pyatspi.ROLE_PUSH_BUTTON, "Copy source code to clipboard"))
-    info = subprocess.run([XTOOL, "wait", "Info", "120"], capture_output=True, text=True)
-    if info.returncode != 0:
+    status, window = run(XTOOL, "wait", "Info", "120", deadline_s=130)
+    if status != 0:
         fail('no "Info" box after the copy')
-    window = info.stdout.strip()
-    pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True)
-    if b"class VantrelFrame" not in pasted.stdout:
+    window = window.strip()
+    pasted = output("xclip", "-o", "-selection", "clipboard", deadline_s=STEP_DEADLINE_S,
+                    binary=True)
+    if b"class VantrelFrame" not in pasted:
         fail("the clipboard does not hold the source listing")
     keys("windowfocus", "--sync", window, "key", "Return")
-    if subprocess.run([XTOOL, "gone", window, "60"]).returncode != 0:
+    if run(XTOOL, "gone", window, "60", deadline_s=70)[0] != 0:
         fail('the "Info" box did not go on Return')
 
 

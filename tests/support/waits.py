@@ -1,0 +1,115 @@
+"""How the process tests wait and run the tools they read the program with.
+Every wait ends on its condition or on its deadline, and a tool that does
+not answer in time fails the test with what it was asked, never hangs it
+until CTest's limit takes the diagnostics with it."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+
+TOOL_DEADLINE_S = 15
+
+
+def poll(read, done, deadline_s, step_s=0.05, not_yet=()):
+    """Reads until done(value) holds or the deadline passes; returns the last
+    value. done may also be the value wanted. A read or a test that raises
+    one of the not_yet exceptions (a bus call the busy program answers late)
+    is a read with nothing yet: its value is None."""
+    holds = done if callable(done) else (lambda value: value == done)
+    end = time.monotonic() + deadline_s
+
+    def attempt():
+        try:
+            return read()
+        except not_yet:
+            return None
+
+    def satisfied(value):
+        try:
+            return holds(value)
+        except not_yet:
+            return False
+
+    value = attempt()
+    while not satisfied(value) and time.monotonic() < end:
+        time.sleep(step_s)
+        value = attempt()
+    return value
+
+
+class ToolTimeout(AssertionError):
+    pass
+
+
+def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None):
+    """Runs a tool; returns (status, stdout). A tool still running at the
+    deadline is killed and fails the test, saying which and what it said."""
+    try:
+        done = subprocess.run(command, input=stdin, capture_output=True, text=not binary,
+                              check=False, timeout=deadline_s, env=env)
+    except subprocess.TimeoutExpired as expired:
+        said = expired.stderr or b""
+        if isinstance(said, bytes):
+            said = said.decode(errors="replace")
+        raise ToolTimeout(f"{' '.join(map(str, command))} did not finish within "
+                          f"{deadline_s} s{': ' + said.strip() if said.strip() else ''}") from None
+    return done.returncode, done.stdout
+
+
+def output(*command, **options):
+    """What a tool printed, whatever its status (see run for the deadline)."""
+    return run(*command, **options)[1]
+
+
+def xdotool(*words, deadline_s=TOOL_DEADLINE_S):
+    """xdotool with a deadline: its --sync waits forever for a window that
+    never does what it waits for."""
+    return output("xdotool", *words, deadline_s=deadline_s)
+
+
+class Program:
+    """A program the test starts and ends: its error output kept for the
+    failure message, and its end waited for with a deadline."""
+
+    def __init__(self, command, env=None, **options):
+        self.command = list(command)
+        self.errors = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(self.command, stdout=subprocess.DEVNULL,
+                                        stderr=self.errors,
+                                        env=None if env is None else dict(os.environ, **env),
+                                        **options)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def stderr(self):
+        if self.errors.closed:
+            return self.said
+        self.errors.seek(0)
+        return self.errors.read().decode(errors="replace")
+
+    def wait_for_end(self, deadline_s):
+        """The exit status, or None if it is still running at the deadline."""
+        try:
+            return self.process.wait(timeout=deadline_s)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self, deadline_s=10):
+        """Asks the program to end, then makes it; returns its exit status.
+        What it said stays readable."""
+        if self.alive():
+            self.process.send_signal(signal.SIGTERM)
+            if self.wait_for_end(deadline_s) is None:
+                self.process.kill()
+                self.process.wait()
+        if not self.errors.closed:
+            self.said = self.stderr()
+            self.errors.close()
+        return self.process.returncode
