@@ -1,6 +1,7 @@
 // wxGTK 3.2 leaves GTK's program name at the executable's name, and GTK takes
 // the Wayland app id from it, so docks could not match the window to the
-// desktop entry there.
+// desktop entry there. The nearest report, wxWidgets #25594 (no icon in
+// GNOME's dock on Wayland), is open; not fixed as of wxWidgets 3.2.x.
 
 #include "desktop/Desktop.h"
 

@@ -3,8 +3,8 @@
 // nor offers an accessibility interface of its own (wxAccessible is built on
 // Windows only). So a field is announced as bare "text", and a multi-line
 // text whose first line is blank as "read only text" and nothing more. The
-// names are set on the widgets' ATK objects here. Not fixed as of
-// wxWidgets 3.2.x.
+// names are set on the widgets' ATK objects here. No upstream report
+// found; not fixed as of wxWidgets 3.2.x.
 #include "desktop/Desktop.h"
 
 #ifdef DRENLOW_WITH_GTK
