@@ -66,6 +66,7 @@ at-spi2-core
 python3
 python3-pyatspi
 xsettingsd
+gnome-themes-extra
 dconf-service
 dconf-gsettings-backend
 gsettings-desktop-schemas

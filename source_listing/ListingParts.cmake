@@ -22,6 +22,7 @@ set(DRENLOW_LISTING_PARTS
     desktop/ScreenReaderNames.cpp
     desktop/PrimaryClaimGuard.cpp
     desktop/GtkClipboard.cpp
+    desktop/ThemeImageDecodedPerStyle.cpp
     app/VantrelApp.cpp
 )
 # main(): in the program, not in the library the tests link.

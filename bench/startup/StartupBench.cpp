@@ -1,4 +1,5 @@
-// Start-up cost of Drenlow against two references, measured from outside:
+// Start-up cost of Drenlow, as built and (where the build has one) without
+// its memo of the theme's images, against two references, measured from outside:
 // the time from posix_spawn until the first top-level window of the child is
 // mapped (MapNotify on the root, SubstructureNotifyMask, CLOCK_MONOTONIC),
 // and the child's peak resident size (wait4's ru_maxrss) after it has been
@@ -249,6 +250,14 @@ int main(int argc, char** argv)
         {"plain GTK tree", PLAIN_GTK_EXECUTABLE, {}, {}, {}},
         {"empty wxFrame", EMPTY_FRAME_EXECUTABLE, {}, {}, {}},
     };
+#ifdef DRENLOW_WITHOUT_MEMO_EXECUTABLE
+    // Another build of the program (--drenlow) has no twin without the memo.
+    if (drenlowPath == std::string(DRENLOW_EXECUTABLE))
+    {
+        programs[0].name = "Drenlow, memo";
+        programs.push_back({"Drenlow, no memo", DRENLOW_WITHOUT_MEMO_EXECUTABLE, {}, {}, {}});
+    }
+#endif
 
     // The first client of a new X server costs more (under callgrind about
     // 10 % more instructions to the map), so one start of each goes uncounted.
@@ -299,13 +308,13 @@ int main(int argc, char** argv)
         rmdir(dir);
     }
 
-    std::printf("%-16s %6s %14s %14s", "program", "starts", "to map (ms)", "peak RSS (MiB)");
+    std::printf("%-17s %6s %14s %14s", "program", "starts", "to map (ms)", "peak RSS (MiB)");
     if (counted > 0)
         std::printf(" %18s %10s", "to map (M instr.)", "spread");
     std::printf("\n");
     for (const Program& p : programs)
     {
-        std::printf("%-16s %6zu %14.1f %14.1f", p.name, p.startMs.size(), Median(p.startMs),
+        std::printf("%-17s %6zu %14.1f %14.1f", p.name, p.startMs.size(), Median(p.startMs),
                     Median(p.peakKiB) / 1024.0);
         if (!p.instructions.empty())
         {
@@ -315,21 +324,27 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    const Program& drenlow = programs[0];
     const Program& gtk = programs[1];
     const Program& empty = programs[2];
-    if (Median(gtk.startMs) > 0 && Median(empty.startMs) > 0)
+    // Each build of the program against the references.
+    for (size_t k = 0; k < programs.size(); ++k)
     {
-        std::printf("Drenlow / plain GTK tree: time %.2fx, peak memory %.2fx\n",
-                    Median(drenlow.startMs) / Median(gtk.startMs),
-                    Median(drenlow.peakKiB) / Median(gtk.peakKiB));
-        std::printf("Drenlow / empty wxFrame:  time %.2fx, peak memory %.2fx\n",
-                    Median(drenlow.startMs) / Median(empty.startMs),
-                    Median(drenlow.peakKiB) / Median(empty.peakKiB));
+        const Program& p = programs[k];
+        if (k == 1 || k == 2)
+            continue;
+        if (Median(gtk.startMs) > 0 && Median(empty.startMs) > 0)
+        {
+            std::printf("%s / plain GTK tree: time %.2fx, peak memory %.2fx\n", p.name,
+                        Median(p.startMs) / Median(gtk.startMs),
+                        Median(p.peakKiB) / Median(gtk.peakKiB));
+            std::printf("%s / empty wxFrame:  time %.2fx, peak memory %.2fx\n", p.name,
+                        Median(p.startMs) / Median(empty.startMs),
+                        Median(p.peakKiB) / Median(empty.peakKiB));
+        }
+        if (!p.instructions.empty() && !gtk.instructions.empty())
+            std::printf("%s / plain GTK tree: instructions to map %.2fx\n", p.name,
+                        Median(p.instructions) / Median(gtk.instructions));
     }
-    if (!drenlow.instructions.empty() && !gtk.instructions.empty())
-        std::printf("Drenlow / plain GTK tree: instructions to map %.2fx\n",
-                    Median(drenlow.instructions) / Median(gtk.instructions));
     if (iconInstructions >= 0)
         std::printf("Drenlow's icon (SetApplicationIcon): %.2f M instructions\n",
                     iconInstructions / 1e6);

@@ -1,0 +1,379 @@
+// GTK 3.24 decodes a theme's check and radio marks again each time it
+// computes a check box's style: a -gtk-recolor() image
+// (gtk/gtkcssimagerecolor.c, gtk_css_image_recolor_load) makes a new
+// GtkIconInfo on every compute, so the icon info's cache of symbolic images
+// never hits, and an image(svg, png) source loads both: the SVG, wrapped for
+// recolouring, through gdk_pixbuf_new_from_stream_at_scale and the
+// .symbolic.png through gdk_pixbuf_new_from_stream, each from the same few
+// bytes in a memory stream. That is over half of a small window's start-up.
+// No upstream report found; GTK 4.0 loads such an image once; not fixed in
+// GTK 3 as of 3.24.38.
+//
+// The executable defines those two functions, so GTK's calls bind here
+// first and gdk-pixbuf's own are the next definition. A memory stream whose
+// whole content and requested size were decoded before gets a copy of that
+// image; anything else goes to gdk-pixbuf untouched. Only the CMake build of
+// the executable defines DRENLOW_THEME_IMAGE_MEMO; elsewhere, the single-file
+// listing included, this file is empty and nothing changes but the speed.
+#ifdef DRENLOW_THEME_IMAGE_MEMO
+
+#include "desktop/ThemeImageDecodedPerStyle.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+extern "C" GdkPixbuf* gdk_pixbuf_new_from_stream(GInputStream* stream, GCancellable* cancellable,
+                                                 GError** error);
+extern "C" GdkPixbuf* gdk_pixbuf_new_from_stream_at_scale(GInputStream* stream, gint width,
+                                                          gint height,
+                                                          gboolean preserveAspectRatio,
+                                                          GCancellable* cancellable,
+                                                          GError** error);
+
+namespace
+{
+using FromStream = GdkPixbuf* (*)(GInputStream*, GCancellable*, GError**);
+using FromStreamAtScale = GdkPixbuf* (*)(GInputStream*, gint, gint, gboolean, GCancellable*,
+                                         GError**);
+
+// A theme's mark, wrapped for recolouring, is a few KiB; a longer stream is
+// decoded as it comes.
+constexpr gsize kMaxStreamBytes = 64 * 1024;
+// A mark at twice the scale is 32 x 32 at most; a larger image (a small SVG
+// asked for at a large size) is not kept.
+constexpr gsize kMaxImageBytes = 64 * 64 * 4;
+// A theme has a handful of marks; beyond this many the least recently used
+// goes.
+constexpr int kMaxEntries = 16;
+
+// What a decode was asked for, besides the stream.
+struct Request
+{
+    bool atScale;
+    gint width;
+    gint height;
+    gboolean preserveAspectRatio;
+};
+
+struct Entry
+{
+    GBytes* content;
+    guint hash;
+    Request request;
+    // Never handed out: each caller gets a copy of its own.
+    GdkPixbuf* image;
+};
+
+struct Memo
+{
+    // Static storage: a GMutex there needs no initialisation.
+    GMutex lock;
+    // Most recently used first.
+    Entry entries[kMaxEntries];
+    int count;
+    unsigned long calls;
+    unsigned long served;
+};
+Memo g_memo;
+
+struct Loaders
+{
+    FromStream fromStream;
+    FromStreamAtScale atScale;
+    // Where the fault is known, and so the memo right.
+    bool active;
+};
+
+template <typename Function>
+Function Next(const char* name, Function self)
+{
+    auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    return found == self ? nullptr : found;
+}
+
+const Loaders& RealLoaders()
+{
+    static const Loaders loaders = [] {
+        Loaders found;
+        found.fromStream = Next<FromStream>("gdk_pixbuf_new_from_stream", gdk_pixbuf_new_from_stream);
+        found.atScale = Next<FromStreamAtScale>("gdk_pixbuf_new_from_stream_at_scale",
+                                                gdk_pixbuf_new_from_stream_at_scale);
+        // The running GTK's version, not the one built against.
+        found.active = found.fromStream != nullptr && found.atScale != nullptr &&
+                       gtk_get_major_version() == 3 && gtk_get_minor_version() == 24;
+        return found;
+    }();
+    return loaders;
+}
+
+// What gdk-pixbuf does for a requested size, for when its own functions
+// cannot be found.
+void FitToRequest(GdkPixbufLoader* loader, int width, int height, gpointer data)
+{
+    const Request* request = static_cast<const Request*>(data);
+    if (width <= 0 || height <= 0)
+        return;
+    if (request->preserveAspectRatio && (request->width > 0 || request->height > 0))
+    {
+        if (request->width < 0)
+        {
+            width = static_cast<int>(width * static_cast<double>(request->height) / height);
+            height = request->height;
+        }
+        else if (request->height < 0)
+        {
+            height = static_cast<int>(height * static_cast<double>(request->width) / width);
+            width = request->width;
+        }
+        else if (static_cast<double>(height) * request->width >
+                 static_cast<double>(width) * request->height)
+        {
+            width = static_cast<int>(0.5 + static_cast<double>(width) * request->height / height);
+            height = request->height;
+        }
+        else
+        {
+            height = static_cast<int>(0.5 + static_cast<double>(height) * request->width / width);
+            width = request->width;
+        }
+    }
+    else
+    {
+        if (request->width > 0)
+            width = request->width;
+        if (request->height > 0)
+            height = request->height;
+    }
+    gdk_pixbuf_loader_set_size(loader, MAX(width, 1), MAX(height, 1));
+}
+
+GdkPixbuf* DecodeWithLoader(GInputStream* stream, const Request& request,
+                            GCancellable* cancellable, GError** error)
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    Request fit = request;
+    if (request.atScale)
+        g_signal_connect(loader, "size-prepared", G_CALLBACK(FitToRequest), &fit);
+    constexpr gsize kChunk = 64 * 1024;
+    guchar* buffer = static_cast<guchar*>(g_malloc(kChunk));
+    bool ok = true;
+    for (;;)
+    {
+        const gssize got = g_input_stream_read(stream, buffer, kChunk, cancellable, error);
+        if (got == 0)
+            break;
+        if (got < 0 || !gdk_pixbuf_loader_write(loader, buffer, static_cast<gsize>(got), error))
+        {
+            gdk_pixbuf_loader_close(loader, nullptr);
+            ok = false;
+            break;
+        }
+    }
+    g_free(buffer);
+    GdkPixbuf* image = nullptr;
+    if (ok && gdk_pixbuf_loader_close(loader, error))
+    {
+        image = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (image != nullptr)
+            g_object_ref(image);
+    }
+    g_object_unref(loader);
+    return image;
+}
+
+GdkPixbuf* DecodeAsGiven(GInputStream* stream, const Request& request, GCancellable* cancellable,
+                         GError** error)
+{
+    const Loaders& real = RealLoaders();
+    if (request.atScale && real.atScale != nullptr)
+        return real.atScale(stream, request.width, request.height, request.preserveAspectRatio,
+                            cancellable, error);
+    if (!request.atScale && real.fromStream != nullptr)
+        return real.fromStream(stream, cancellable, error);
+    return DecodeWithLoader(stream, request, cancellable, error);
+}
+
+// The caller's own image: the pixels and the options the loader set.
+GdkPixbuf* CopyOf(GdkPixbuf* image)
+{
+    GdkPixbuf* copy = gdk_pixbuf_copy(image);
+    if (copy != nullptr)
+        gdk_pixbuf_copy_options(image, copy);
+    return copy;
+}
+
+bool SameRequest(const Request& a, const Request& b)
+{
+    return a.atScale == b.atScale && a.width == b.width && a.height == b.height &&
+           (a.preserveAspectRatio != FALSE) == (b.preserveAspectRatio != FALSE);
+}
+
+// Under the lock: the entry's place, or -1.
+int Find(GBytes* content, guint hash, const Request& request)
+{
+    for (int i = 0; i < g_memo.count; ++i)
+    {
+        const Entry& entry = g_memo.entries[i];
+        if (entry.hash == hash && SameRequest(entry.request, request) &&
+            g_bytes_equal(entry.content, content))
+            return i;
+    }
+    return -1;
+}
+
+// Under the lock: puts the entry at `at` first.
+void MoveToFront(int at)
+{
+    const Entry entry = g_memo.entries[at];
+    std::memmove(&g_memo.entries[1], &g_memo.entries[0], sizeof(Entry) * static_cast<gsize>(at));
+    g_memo.entries[0] = entry;
+}
+
+// Under the lock.
+void Keep(GBytes* content, guint hash, const Request& request, GdkPixbuf* image)
+{
+    if (g_memo.count == kMaxEntries)
+    {
+        Entry& last = g_memo.entries[kMaxEntries - 1];
+        g_bytes_unref(last.content);
+        g_object_unref(last.image);
+        --g_memo.count;
+    }
+    g_memo.entries[g_memo.count] = Entry{g_bytes_ref(content), hash, request, image};
+    MoveToFront(g_memo.count);
+    ++g_memo.count;
+}
+
+// The rest of the stream, which is left at its end; nullptr, with the
+// stream where it was, when it is longer than the memo takes or cannot be
+// read as a whole.
+GBytes* ReadRest(GInputStream* stream)
+{
+    GSeekable* seekable = G_SEEKABLE(stream);
+    const goffset start = g_seekable_tell(seekable);
+    if (!g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr))
+        return nullptr;
+    const goffset length = g_seekable_tell(seekable) - start;
+    if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr))
+        return nullptr;
+    if (length <= 0 || static_cast<guint64>(length) > kMaxStreamBytes)
+        return nullptr;
+    const gsize size = static_cast<gsize>(length);
+    guchar* data = static_cast<guchar*>(g_malloc(size));
+    gsize got = 0;
+    if (!g_input_stream_read_all(stream, data, size, &got, nullptr, nullptr) || got != size)
+    {
+        g_free(data);
+        g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr);
+        return nullptr;
+    }
+    return g_bytes_new_take(data, size);
+}
+
+GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* cancellable,
+                  GError** error)
+{
+    const Loaders& real = RealLoaders();
+    g_mutex_lock(&g_memo.lock);
+    ++g_memo.calls;
+    g_mutex_unlock(&g_memo.lock);
+
+    // Only a plain memory stream: a subclass may read otherwise, and only
+    // there is reading the content cheap and free of side effects. Arguments
+    // gdk-pixbuf refuses, and a cancellable, are its own to handle.
+    const bool memoisable =
+        real.active && stream != nullptr &&
+        G_TYPE_FROM_INSTANCE(stream) == G_TYPE_MEMORY_INPUT_STREAM && cancellable == nullptr &&
+        (error == nullptr || *error == nullptr) &&
+        (!request.atScale || ((request.width > 0 || request.width == -1) &&
+                              (request.height > 0 || request.height == -1)));
+    GBytes* content = memoisable ? ReadRest(stream) : nullptr;
+    if (content == nullptr)
+        return DecodeAsGiven(stream, request, cancellable, error);
+
+    const guint hash = g_bytes_hash(content);
+    GdkPixbuf* image = nullptr;
+    g_mutex_lock(&g_memo.lock);
+    const int at = Find(content, hash, request);
+    if (at >= 0)
+    {
+        MoveToFront(at);
+        image = CopyOf(g_memo.entries[0].image);
+        if (image != nullptr)
+            ++g_memo.served;
+    }
+    g_mutex_unlock(&g_memo.lock);
+    if (image != nullptr)
+    {
+        // The stream is at its end, as gdk-pixbuf leaves it after a decode.
+        g_bytes_unref(content);
+        return image;
+    }
+
+    // From where the caller's stream stood, so that its state and any error
+    // are gdk-pixbuf's own.
+    GSeekable* seekable = G_SEEKABLE(stream);
+    const goffset end = g_seekable_tell(seekable);
+    const goffset start = end - static_cast<goffset>(g_bytes_get_size(content));
+    if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr))
+    {
+        // Cannot happen to a memory stream; the bytes read are decoded instead.
+        GInputStream* again = g_memory_input_stream_new_from_bytes(content);
+        image = DecodeAsGiven(again, request, cancellable, error);
+        g_object_unref(again);
+        g_bytes_unref(content);
+        return image;
+    }
+    image = DecodeAsGiven(stream, request, cancellable, error);
+    if (image != nullptr && gdk_pixbuf_get_byte_length(image) <= kMaxImageBytes)
+    {
+        GdkPixbuf* kept = CopyOf(image);
+        g_mutex_lock(&g_memo.lock);
+        // Another thread may have decoded the same meanwhile.
+        if (kept != nullptr && Find(content, hash, request) < 0)
+        {
+            Keep(content, hash, request, kept);
+            kept = nullptr;
+        }
+        g_mutex_unlock(&g_memo.lock);
+        if (kept != nullptr)
+            g_object_unref(kept);
+    }
+    g_bytes_unref(content);
+    return image;
+}
+} // namespace
+
+extern "C" G_MODULE_EXPORT GdkPixbuf* gdk_pixbuf_new_from_stream(GInputStream* stream,
+                                                                 GCancellable* cancellable,
+                                                                 GError** error)
+{
+    return Decode(stream, Request{false, -1, -1, FALSE}, cancellable, error);
+}
+
+extern "C" G_MODULE_EXPORT GdkPixbuf* gdk_pixbuf_new_from_stream_at_scale(
+    GInputStream* stream, gint width, gint height, gboolean preserveAspectRatio,
+    GCancellable* cancellable, GError** error)
+{
+    return Decode(stream, Request{true, width, height, preserveAspectRatio}, cancellable, error);
+}
+
+extern "C" G_MODULE_EXPORT void DrenlowThemeImageMemoCounts(ThemeImageMemoCounts* counts)
+{
+    g_mutex_lock(&g_memo.lock);
+    counts->calls = g_memo.calls;
+    counts->served = g_memo.served;
+    counts->entries = static_cast<unsigned long>(g_memo.count);
+    counts->bytes = 0;
+    for (int i = 0; i < g_memo.count; ++i)
+        counts->bytes += g_bytes_get_size(g_memo.entries[i].content) +
+                         gdk_pixbuf_get_byte_length(g_memo.entries[i].image);
+    g_mutex_unlock(&g_memo.lock);
+}
+
+#endif
