@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     g_object_set(grid, "margin", 8, NULL);
     for (int i = 0; i < 64; ++i)
     {
-        char label[8];
+        char label[16]; // room for any int, which the sanitizers' -O1 cannot bound
         snprintf(label, sizeof label, "C%02d", i);
         GtkWidget* cell = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
         g_object_set(cell, "margin", 2, NULL);
