@@ -1,6 +1,6 @@
 """Copies the listing in the real Drenlow and pastes it as other programs do.
 
-Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool>
+Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
   x11, wayland        one copy, then every type the clipboard offers is
                       served: text as the listing, and on Wayland the
                       copy's token (the same checks on each desktop)
@@ -10,6 +10,9 @@ Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool>
   refused             a copy weston refuses while another program's copy is
                       announced, then the next copy (inside with-weston.sh
                       with Xwayland)
+  rebuilt             the programs built from the listing with its header's
+                      command line and with GTK's flags added, the second
+                      <Drenlow> (inside with-weston.sh with Xwayland)
 Needs a private D-Bus session (the accessibility bus starts on it), the
 display of the case, Debian's python3-pyatspi, xdotool, xclip and wl-paste.
 """
@@ -35,6 +38,8 @@ from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 CASE, PROGRAM, LISTING_PATH, TOOL = sys.argv[1:5]
+# The rebuilt case's second program: the listing built with GTK's flags.
+PROGRAM_WITH_GTK = sys.argv[5] if len(sys.argv) > 5 else None
 COPY_LABEL = "Copy source code to clipboard"
 SHOW_LABEL = "Show source code"
 DIALOG_TITLE = "Source code of Drenlow"
@@ -91,15 +96,16 @@ def xdotool(*args, deadline_s=DEADLINE_S):
 class Drenlow:
     """The real executable, started as a person starts it."""
 
-    def __init__(self, environment=None):
+    def __init__(self, environment=None, program=PROGRAM):
+        self.program = program
         self.errors = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([program], stdout=subprocess.DEVNULL,
                                         stderr=self.errors,
                                         env=dict(os.environ, **(environment or {})))
         self.app = poll(self._find_app, lambda app: app is not None and self._copy_button(app),
                         START_DEADLINE_S, 0.2)
         if self.app is None or self.process.poll() is not None:
-            raise AssertionError(f"{PROGRAM} did not come up on the accessibility bus "
+            raise AssertionError(f"{program} did not come up on the accessibility bus "
                                  f"({self.stderr()})")
 
     def _find_app(self):
@@ -638,32 +644,14 @@ def unread_from_compositor(pid):
     raise AssertionError("no connection to weston")
 
 
-class RefusedCopy(unittest.TestCase):
-    """A copy weston refuses, while another program's copy is announced to
-    Drenlow: the person is told it failed, and the other copy stays.
-
-    weston takes a selection only with an input serial newer than that of
-    the selection it holds. Drenlow is held still while the key that
-    presses Copy waits for it, and an X program copies through Xwayland,
-    which weston takes at once with a fresh serial and announces to Drenlow,
-    the focused client. Drenlow then reads the key and the announcement
-    together, and its copy carries the key's older serial."""
+class XProgramCopy:
+    """A copy by an X program through weston's Xwayland (inside
+    with-weston.sh with Xwayland)."""
 
     OTHER = b"what an X program copied"
 
-    def setUp(self):
-        focus_weston()
-        self.drenlow = Drenlow()
-        self.addCleanup(self.drenlow.stop)
-        self.addCleanup(self.resume)
-        self.log = os.environ["DRENLOW_WESTON_LOG"]
-
-    def resume(self):
-        if self.drenlow.process.poll() is None:
-            os.kill(self.drenlow.process.pid, signal.SIGCONT)
-
     def weston_log(self):
-        with open(self.log, encoding="utf-8", errors="replace") as log:
+        with open(os.environ["DRENLOW_WESTON_LOG"], encoding="utf-8", errors="replace") as log:
             return log.read()
 
     def x_copy(self):
@@ -681,6 +669,28 @@ class RefusedCopy(unittest.TestCase):
         copier.stdin.close()
         self.assertTrue(poll(lambda: self.weston_log().count("transfer complete") > served_before,
                              bool), "weston did not take the X program's copy")
+
+
+class RefusedCopy(XProgramCopy, unittest.TestCase):
+    """A copy weston refuses, while another program's copy is announced to
+    Drenlow: the person is told it failed, and the other copy stays.
+
+    weston takes a selection only with an input serial newer than that of
+    the selection it holds. Drenlow is held still while the key that
+    presses Copy waits for it, and an X program copies through Xwayland,
+    which weston takes at once with a fresh serial and announces to Drenlow,
+    the focused client. Drenlow then reads the key and the announcement
+    together, and its copy carries the key's older serial."""
+
+    def setUp(self):
+        focus_weston()
+        self.drenlow = Drenlow()
+        self.addCleanup(self.drenlow.stop)
+        self.addCleanup(self.resume)
+
+    def resume(self):
+        if self.drenlow.process.poll() is None:
+            os.kill(self.drenlow.process.pid, signal.SIGCONT)
 
     def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
         pid = self.drenlow.process.pid
@@ -716,6 +726,61 @@ class RefusedCopy(unittest.TestCase):
         wayland_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the second copy's message box did not close")
+
+
+class RebuiltCopy(XProgramCopy, unittest.TestCase):
+    """The copy of the program built from its own listing, on Wayland: built
+    with the command line of the listing's header alone, it has no way to
+    prove a copy there, so it says the copy failed and leaves the clipboard
+    as it was, copy after copy; built with GTK's flags added, it copies as
+    the program does."""
+
+    UTF8 = "text/plain;charset=utf-8"
+
+    def setUp(self):
+        focus_weston()
+
+    def start(self, program):
+        drenlow = Drenlow(program=program)
+        self.addCleanup(drenlow.stop)
+        return drenlow
+
+    def copy(self, drenlow):
+        """Presses Copy; returns the texts of the box that comes, once it is
+        closed again."""
+        wayland_press(drenlow.copy_button())
+        box, texts = drenlow.wait_for_one_box()
+        wayland_press(ok_button(box))
+        self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [],
+                         "the message box did not close")
+        return texts
+
+    def test_built_with_its_own_command_line_it_says_the_copy_failed_with_gtk_flags_it_copies(self):
+        # One X program's copy for both: weston's Xwayland bridge has been
+        # seen looping on a second one once a Wayland client that held the
+        # clipboard had gone.
+        self.x_copy()
+        drenlow = self.start(PROGRAM)
+        for attempt in ("first", "second"):
+            texts = self.copy(drenlow)
+            self.assertIn(FAILED, texts, f"the {attempt} copy's box says {texts}")
+            self.assertIn("Error", texts, f"the {attempt} copy's box is not captioned Error")
+            self.assertEqual(wayland_fetch(self.UTF8), (0, self.OTHER),
+                             f"the {attempt} copy took the other program's copy away")
+        drenlow.stop()
+
+        drenlow = self.start(PROGRAM_WITH_GTK)
+        for attempt in ("first", "second"):
+            texts = self.copy(drenlow)
+            self.assertIn(COPIED, texts, f"built with GTK's flags, the {attempt} copy's box says "
+                          f"{texts}")
+            self.assertEqual(poll(lambda: wayland_fetch(self.UTF8),
+                                  lambda got: got == (0, LISTING))[1], LISTING,
+                             f"built with GTK's flags, the {attempt} copy did not put the "
+                             f"listing on the clipboard")
+            # Only the desktop layer's copy carries a token.
+            self.assertIn(COPY_TOKEN_TYPE, wayland_types(),
+                          f"built with GTK's flags, the {attempt} copy")
 
 
 def main_window_of(pid):
@@ -782,6 +847,7 @@ if __name__ == "__main__":
         "manager": "ClipboardAfterExit.test_listing_outlives_the_program",
         "no_manager": "ClipboardAfterExit.test_without_a_manager_the_program_exits_at_once",
         "refused": "RefusedCopy",
+        "rebuilt": "RebuiltCopy",
     }
     suite = unittest.defaultTestLoader.loadTestsFromName(cases[CASE], sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
