@@ -3,9 +3,12 @@
 Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
   x11, wayland        one copy, then every type the clipboard offers is
                       served: text as the listing, and on Wayland the
-                      copy's token (the same checks on each desktop)
-  wayland_mouse       the same, with the field's text selected by a drag
-                      with the mouse (inside with-weston.sh, kiosk shell)
+                      copy's token (the same checks on each desktop), also
+                      after a selection in a field and in the source
+                      dialog's text (Ctrl+A), and once the dialog closed
+  wayland_mouse       the same, with the field's text and a line of the
+                      dialog's selected by drags with the mouse (inside
+                      with-weston.sh, kiosk shell)
   manager, no_manager what the clipboard holds once Drenlow has exited (X11)
   refused             a copy weston refuses while another program's copy is
                       announced, then the next copy (inside with-weston.sh
