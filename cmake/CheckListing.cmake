@@ -1,3 +1,6 @@
+# Run as a script: cmake -DLISTING=<file> -P CheckListing.cmake checks the
+# listing's bytes; with -DBUILD_IN=<dir> [-DWITH_GTK=ON] it builds it.
+
 # drenlow_check_listing(<file>): stops the build unless <file> is a listing
 # the program can carry and show: valid UTF-8 with no NUL, CR or tab, ending
 # in a line feed, and never closing the raw literal that holds it.
@@ -55,6 +58,64 @@ function(drenlow_check_listing file)
     endif()
 endfunction()
 
+# drenlow_follow_listing(<listing text> <out>): the program its reader
+# makes of the listing, as the listing asks: the listing pasted, unchanged,
+# into the empty block, the backslash before the block's closing quote gone
+# and the one line that asks for this deleted.
+function(drenlow_follow_listing text out)
+    set(request "Paste the source code, unchanged, into the block below")
+    set(emptyBlock "R\"SRC(\n\n)SRC\\\";")
+    string(FIND "${text}" "${request}" requestAt)
+    string(FIND "${text}" "${emptyBlock}" blockAt)
+    if(requestAt EQUAL -1 OR blockAt EQUAL -1 OR blockAt LESS requestAt)
+        message(FATAL_ERROR "the listing holds no request followed by an empty block")
+    endif()
+    string(SUBSTRING "${text}" 0 ${requestAt} before)
+    string(FIND "${before}" "\n" lineStart REVERSE)
+    math(EXPR lineStart "${lineStart} + 1")
+    string(SUBSTRING "${text}" 0 ${lineStart} head)
+    string(SUBSTRING "${text}" ${requestAt} -1 rest)
+    string(FIND "${rest}" "\n" lineEnd)
+    math(EXPR lineEnd "${lineEnd} + 1")
+    string(SUBSTRING "${rest}" ${lineEnd} -1 tail)
+    string(REPLACE "${emptyBlock}" "R\"SRC(${text})SRC\";" tail "${tail}")
+    set(${out} "${head}${tail}" PARENT_SCOPE)
+endfunction()
+
+# drenlow_build_listing(<file> <dir> <with GTK>): stops the build unless the
+# program made of the listing builds, in <dir>, with the GNU/Linux command
+# line its header gives; with GTK, with GTK's own flags added, which bring
+# the desktop layer in.
+function(drenlow_build_listing file dir withGtk)
+    file(READ "${file}" text)
+    string(FIND "${text}" "Build on GNU/Linux" sectionAt)
+    if(sectionAt EQUAL -1)
+        message(FATAL_ERROR "${file}: the listing's header gives no GNU/Linux command line")
+    endif()
+    string(SUBSTRING "${text}" ${sectionAt} -1 section)
+    if(NOT section MATCHES "\n \\*     ([^\n]+)")
+        message(FATAL_ERROR "${file}: the listing's header gives no GNU/Linux command line")
+    endif()
+    set(command "${CMAKE_MATCH_1}")
+    if(withGtk)
+        string(APPEND command " $(pkg-config --cflags --libs gtk+-3.0)")
+    endif()
+    drenlow_follow_listing("${text}" program)
+    file(REMOVE_RECURSE "${dir}")
+    file(MAKE_DIRECTORY "${dir}")
+    file(WRITE "${dir}/Drenlow.cpp" "${program}")
+    execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY "${dir}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
+    if(NOT status EQUAL 0 OR NOT EXISTS "${dir}/Drenlow")
+        message(FATAL_ERROR "${file}: the program made of the listing does not build "
+            "(${status}) with\n  ${command}\n${output}")
+    endif()
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    drenlow_check_listing("${LISTING}")
+    if(DEFINED BUILD_IN)
+        drenlow_build_listing("${LISTING}" "${BUILD_IN}" "${WITH_GTK}")
+    else()
+        drenlow_check_listing("${LISTING}")
+    endif()
 endif()

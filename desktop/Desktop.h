@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 class wxTextCtrl;
 
@@ -12,6 +13,14 @@ class wxTextCtrl;
 // ships that release. Only GTK builds have these pieces; elsewhere, and in
 // the single-file listing built with wx-config alone, each call falls back
 // to the toolkit's own way or to nothing.
+// The listing has them too where GTK's own flags are added to its command
+// line: $(pkg-config --cflags --libs gtk+-3.0).
+#if !defined(DRENLOW_WITH_GTK) && defined(__WXGTK__) && defined(__has_include)
+#if __has_include(<gtk/gtk.h>)
+#define DRENLOW_WITH_GTK
+#endif
+#endif
+
 #ifdef DRENLOW_WITH_GTK
 
 // Before the first window exists: GTK names the program after its
@@ -51,6 +60,15 @@ inline void NameFieldsForScreenReaders(wxWindow*) {}
 inline void NameTextForScreenReaders(wxTextCtrl*, const wxString&) {}
 inline bool PutTextOnClipboard(const wxString& text)
 {
+#ifdef __WXGTK__
+    // On Wayland wxGTK 3.2.2 offers a paste nothing it can take and still
+    // says the copy is done, and from 3.2.5, which mends that, it still
+    // counts a copy the compositor dropped as done (see
+    // desktop/GtkClipboard.cpp). Without GTK here no copy can be proven, so
+    // none is made: the clipboard keeps what it holds, and the copy fails.
+    if (wxGetDisplayInfo().type == wxDisplayWayland)
+        return false;
+#endif
     // The clipboard owns the data object from here on, whatever SetData says.
     return wxTheClipboard->SetData(new wxTextDataObject(text));
 }

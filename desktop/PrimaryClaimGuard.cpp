@@ -14,8 +14,6 @@ namespace
 struct Guard
 {
     void (*putBack)() = nullptr;
-    guint eventAfter = 0;
-    gulong hook = 0;
     guint pending = 0;
     gboolean labelSelectedOnFocus = TRUE;
 };
@@ -41,23 +39,34 @@ gboolean PutBackNow(gpointer)
     return G_SOURCE_REMOVE;
 }
 
-// A click or a key that leaves text selected in the widget it went to has
-// made GTK claim PRIMARY. The put-back waits for the event to be handled in
-// full, as a key passes through several widgets, and it comes only after
-// input, whose serial the compositor takes as newer than the last copy's.
-gboolean AfterInput(GSignalInvocationHint*, guint, const GValue* params, gpointer)
+// A click or a key that leaves text selected in the field or text view it
+// went to (a key reaches the window's focus through the window) has made
+// GTK claim PRIMARY. The put-back waits for the event to be handled in
+// full, and it comes only after input, whose serial the compositor takes as
+// newer than the last copy's.
+void AfterInput(GtkWidget* widget, GdkEvent* event, gpointer)
 {
-    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&params[0]));
-    // Keys reach a window first, which passes them to its focus.
-    if (GTK_IS_WINDOW(widget))
-        widget = gtk_window_get_focus(GTK_WINDOW(widget));
-    const GdkEvent* event = static_cast<const GdkEvent*>(g_value_get_boxed(&params[1]));
-    if ((event->type == GDK_BUTTON_RELEASE || event->type == GDK_KEY_PRESS) &&
-        HoldsSelection(widget) && g_guard.pending == 0)
+    if (GuardingTheClipboard() && g_guard.pending == 0 &&
+        (event->type == GDK_BUTTON_RELEASE || event->type == GDK_KEY_PRESS) &&
+        HoldsSelection(widget))
         g_guard.pending = g_idle_add(PutBackNow, nullptr);
-    return TRUE;
+}
+
+void WatchWidget(GtkWidget* widget, gpointer)
+{
+    // A handler with no state of its own, which goes with the widget.
+    if (GTK_IS_ENTRY(widget) || GTK_IS_TEXT_VIEW(widget))
+        g_signal_connect(widget, "event-after", G_CALLBACK(AfterInput), nullptr);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), WatchWidget, nullptr);
 }
 } // namespace
+
+void WatchSelectionsIn(GtkWidget* window)
+{
+    if (PrimaryClaimsEmptyTheClipboard())
+        WatchWidget(window, nullptr);
+}
 
 bool PrimaryClaimsEmptyTheClipboard()
 {
@@ -76,23 +85,19 @@ void StartGuardingTheClipboard(void (*putBack)())
 {
     if (GuardingTheClipboard())
         return;
-    g_guard.putBack = putBack;
 
     // A message box's label selects itself on focus and GTK deselects it at
     // once: a claim nobody sees. Without the first step there is no claim.
     GtkSettings* settings = gtk_settings_get_default();
     g_object_get(settings, "gtk-label-select-on-focus", &g_guard.labelSelectedOnFocus, nullptr);
     g_object_set(settings, "gtk-label-select-on-focus", FALSE, nullptr);
-
-    g_guard.eventAfter = g_signal_lookup("event-after", GTK_TYPE_WIDGET);
-    g_guard.hook = g_signal_add_emission_hook(g_guard.eventAfter, 0, AfterInput, nullptr, nullptr);
+    g_guard.putBack = putBack;
 }
 
 void StopGuardingTheClipboard()
 {
     if (!GuardingTheClipboard())
         return;
-    g_signal_remove_emission_hook(g_guard.eventAfter, g_guard.hook);
     if (g_guard.pending != 0)
         g_source_remove(g_guard.pending);
     g_object_set(gtk_settings_get_default(), "gtk-label-select-on-focus",
@@ -102,7 +107,7 @@ void StopGuardingTheClipboard()
 
 bool GuardingTheClipboard()
 {
-    return g_guard.hook != 0;
+    return g_guard.putBack != nullptr;
 }
 
 #endif

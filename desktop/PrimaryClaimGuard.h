@@ -11,11 +11,14 @@
 // True on such a display.
 bool PrimaryClaimsEmptyTheClipboard();
 // While it guards, message boxes do not claim PRIMARY as they open, and
-// putBack runs after each click or key that leaves text selected in a field
-// or a text view, once GTK's claim for it is over. Starting twice changes
-// nothing.
+// putBack runs after each click or key that leaves text selected in a
+// watched field or text view, once GTK's claim for it is over. Starting twice changes nothing.
 void StartGuardingTheClipboard(void (*putBack)());
-// Undoes all of it: the setting, the hook and a put-back still to come.
+// Undoes all of it: the setting and a put-back still to come.
 void StopGuardingTheClipboard();
 bool GuardingTheClipboard();
+// Watches the fields and text views a window holds, each for as long as it
+// lives; call it once the window's controls are made.
+typedef struct _GtkWidget GtkWidget;
+void WatchSelectionsIn(GtkWidget* window);
 #endif

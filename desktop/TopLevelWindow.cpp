@@ -1,5 +1,6 @@
 #include "desktop/Desktop.h"
 #include "desktop/Pieces.h"
+#include "desktop/PrimaryClaimGuard.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -26,6 +27,7 @@ bool PlacedByDesktop(GdkWindow* surface)
 
 void KeepWindowAsMade(wxTopLevelWindow* window)
 {
+    WatchSelectionsIn(window->GetHandle());
     KeepVisibleSizeOnWayland(window);
     KeepFrameSizeOnX11(window);
     // GTK centres a dialog on its parent itself.

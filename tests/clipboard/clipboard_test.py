@@ -1,14 +1,21 @@
 """Copies the listing in the real Drenlow and pastes it as other programs do.
 
-Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool>
+Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
   x11, wayland        one copy, then every type the clipboard offers is
                       served: text as the listing, and on Wayland the
-                      copy's token (the same checks on each desktop)
-  wayland_mouse       the same, with the field's text selected by a drag
-                      with the mouse (inside with-weston.sh, kiosk shell)
+                      copy's token (the same checks on each desktop), also
+                      after a selection in a field and in the source
+                      dialog's text (Ctrl+A), and once the dialog closed
+  wayland_mouse       the same, with the field's text and a line of the
+                      dialog's selected by drags with the mouse (inside
+                      with-weston.sh, kiosk shell)
   manager, no_manager what the clipboard holds once Drenlow has exited (X11)
   refused             a copy weston refuses while another program's copy is
-                      announced (inside with-weston.sh with Xwayland)
+                      announced, then the next copy (inside with-weston.sh
+                      with Xwayland)
+  rebuilt             the programs built from the listing with its header's
+                      command line and with GTK's flags added, the second
+                      <Drenlow> (inside with-weston.sh with Xwayland)
 Needs a private D-Bus session (the accessibility bus starts on it), the
 display of the case, Debian's python3-pyatspi, xdotool, xclip and wl-paste.
 """
@@ -34,7 +41,11 @@ from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 CASE, PROGRAM, LISTING_PATH, TOOL = sys.argv[1:5]
+# The rebuilt case's second program: the listing built with GTK's flags.
+PROGRAM_WITH_GTK = sys.argv[5] if len(sys.argv) > 5 else None
 COPY_LABEL = "Copy source code to clipboard"
+SHOW_LABEL = "Show source code"
+DIALOG_TITLE = "Source code of Drenlow"
 COPIED = "Source code copied to clipboard."
 FAILED = "Failed to set clipboard data."
 START_DEADLINE_S = 30
@@ -71,20 +82,33 @@ def run(command, deadline_s=DEADLINE_S):
     return done.returncode, done.stdout
 
 
+def xdotool(*args, deadline_s=DEADLINE_S):
+    """Real input on the X display; fails, saying so, when xdotool does not
+    end in time (a --sync that waits for a move or a focus that never
+    comes) or ends with an error."""
+    try:
+        subprocess.run(["xdotool", *args], check=True, stdout=subprocess.DEVNULL,
+                       timeout=deadline_s)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"xdotool {' '.join(args)} did not end within {deadline_s} s") \
+            from None
+    except subprocess.CalledProcessError as failed:
+        raise AssertionError(f"xdotool {' '.join(args)} failed ({failed.returncode})") from None
 
 
 class Drenlow:
     """The real executable, started as a person starts it."""
 
-    def __init__(self, environment=None):
+    def __init__(self, environment=None, program=PROGRAM):
+        self.program = program
         self.errors = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([program], stdout=subprocess.DEVNULL,
                                         stderr=self.errors,
                                         env=dict(os.environ, **(environment or {})))
         self.app = poll(self._find_app, lambda app: app is not None and self._copy_button(app),
                         START_DEADLINE_S, 0.2)
         if self.app is None or self.process.poll() is not None:
-            raise AssertionError(f"{PROGRAM} did not come up on the accessibility bus "
+            raise AssertionError(f"{program} did not come up on the accessibility bus "
                                  f"({self.stderr()})")
 
     def _find_app(self):
@@ -97,6 +121,33 @@ class Drenlow:
 
     def copy_button(self):
         return self._copy_button(self.app)
+
+    def button(self, label):
+        buttons = [b for b in descendants(self.app, pyatspi.ROLE_PUSH_BUTTON) if b.name == label]
+        if len(buttons) != 1:
+            raise AssertionError(f"{len(buttons)} buttons are labelled {label!r}")
+        return buttons[0]
+
+    def source_dialog(self):
+        """The source dialog's window, or None while there is none."""
+        for window in self.app:
+            try:
+                if window is not None and window.name == DIALOG_TITLE:
+                    return window
+            except Exception:  # A window that is going away.
+                continue
+        return None
+
+    def source_text(self):
+        """The source dialog's text, once the dialog is up."""
+        dialog = poll(self.source_dialog, lambda window: window is not None)
+        if dialog is None:
+            raise AssertionError("the source dialog did not come up")
+        texts = poll(lambda: [t for t in descendants(dialog, pyatspi.ROLE_TEXT)
+                              if t.name == "Source code"], bool)
+        if len(texts) != 1:
+            raise AssertionError(f"the source dialog holds {len(texts)} source texts")
+        return texts[0]
 
     def field(self, name):
         fields = [f for f in descendants(self.app, pyatspi.ROLE_TEXT) if f.name == name]
@@ -139,14 +190,14 @@ class Drenlow:
             self.process.terminate()
             if self.wait_for_exit(10) is None:
                 self.process.kill()
-                self.process.wait()
+                self.process.wait(timeout=DEADLINE_S)
         self.errors.close()
 
 
 def x11_click(accessible):
     """A pointer click on the X display, where the control is on the screen."""
     x, y = centre_of(accessible)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
 
 def window_of(accessible):
@@ -160,7 +211,7 @@ def wayland_press(accessible, key="Return"):
     """Focuses the control through AT-SPI, then presses a real key on
     weston's own X window, which hands it to the focused Wayland client."""
     wayland_focus(accessible)
-    subprocess.run(["xdotool", "key", key], check=True)
+    xdotool("key", key)
 
 
 def wayland_focus(accessible):
@@ -191,18 +242,40 @@ def focus_weston():
     """Gives weston's own X window the X keyboard for good: weston takes the
     keyboard from its clients while its window loses it, so this must come
     before any client is up."""
-    subprocess.run(["xdotool", "windowfocus", "--sync", weston_window()], check=True)
+    xdotool("windowfocus", "--sync", weston_window())
 
 
 def x11_select_all(_drenlow, field):
     """A double click on the field, which selects its one word."""
     x, y = centre_of(field)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
-                    "1"], check=True)
+    xdotool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "1")
 
 
 def wayland_select_all(_drenlow, field):
     wayland_press(field, "ctrl+a")
+
+
+# Selecting in the source dialog's text: each returns the characters it
+# selects, as (first, past the last).
+def x11_select_in_dialog(_drenlow, text):
+    """A click in the text, then Ctrl+A."""
+    x11_click(text)
+    xdotool("key", "ctrl+a")
+    return 0, text.queryText().characterCount
+
+
+def wayland_select_in_dialog(_drenlow, text):
+    wayland_press(text, "ctrl+a")
+    return 0, text.queryText().characterCount
+
+
+def wayland_drag_in_dialog(drenlow, text):
+    """A drag across the listing's second line, the first that has any
+    characters."""
+    second_line = LISTING.decode().split("\n")[1]
+    wanted = (1, 1 + len(second_line))
+    wayland_drag_select(drenlow, text, *wanted, full_screen=False)
+    return wanted
 
 
 # weston's output (with-weston.sh).
@@ -248,39 +321,65 @@ class PointerAsTheWindowSeesIt:
         return self.events
 
 
-def wayland_drag_select(drenlow, field):
-    """A drag with the mouse across the field's text: pressed on its first
-    character, moved, released on its last. Wayland tells no client where a
-    window is, but the kiosk shell shows it full screen at the output's
-    origin. Even so a point in weston's X window is not always that point in
+def window_origin(output, pointer):
+    """Where the window on top at the output's centre stands on the output,
+    as [x, y], by where it sees the pointer put there. Two moves, so that at
+    least the last one moves the pointer."""
+    centre = (OUTPUT_SIZE[0] // 2, OUTPUT_SIZE[1] // 2)
+    seen_before = pointer.read()
+    for x in (centre[0] - 1, centre[0]):
+        before = pointer.read()
+        xdotool("mousemove", "--window", output, "--sync", str(x), str(centre[1]))
+        poll(pointer.read, lambda events: events > before, 1)
+    if pointer.events == seen_before or pointer.at is None:
+        raise AssertionError("no window of the program saw the pointer at the output's centre")
+    return [centre[0] - pointer.at[0], centre[1] - pointer.at[1]]
+
+
+def wayland_drag_select(drenlow, field, first_at=0, past_at=None, full_screen=True):
+    """A drag with the mouse across the text's characters from first_at up
+    to past_at (by default the field's whole text, which then must stand on
+    one line): pressed on the first, moved, released on the last. Wayland
+    tells no client where a window is, but the kiosk shell shows a window
+    full screen at the output's origin, and one with a parent (the source
+    dialog) centred on the output, over its parent: the output's centre is
+    on the window either way, and where the window sees the pointer there
+    tells where it stands. Even so a point in weston's X window is not always that point in
     the window: weston's pointer can stand off from the X pointer by a fixed
     amount (seen under load: its first X move after start-up not passed on,
     the later ones passed on as moves by the same amounts). So the pointer
     goes to the two ends of the text first, each aim corrected by how far
     off the window saw the last one, until the window sees it at both
     exactly; the click and the drag then aim the same way."""
-    frame = window_of(field).queryComponent()
-    size = poll(lambda: tuple(frame.getExtents(pyatspi.WINDOW_COORDS)[2:]),
-                lambda got: got == OUTPUT_SIZE)
-    if size != OUTPUT_SIZE:
-        raise AssertionError(f"the window is {size[0]} x {size[1]}, not full screen")
+    if full_screen:
+        frame = window_of(field).queryComponent()
+        size = poll(lambda: tuple(frame.getExtents(pyatspi.WINDOW_COORDS)[2:]),
+                    lambda got: got == OUTPUT_SIZE)
+        if size != OUTPUT_SIZE:
+            raise AssertionError(f"the window is {size[0]} x {size[1]}, not full screen")
     text = field.queryText()
     count = text.characterCount
-    first = text.getCharacterExtents(0, pyatspi.WINDOW_COORDS)
-    last = text.getCharacterExtents(count - 1, pyatspi.WINDOW_COORDS)
+    if past_at is None:
+        past_at = count
+    first = text.getCharacterExtents(first_at, pyatspi.WINDOW_COORDS)
+    last = text.getCharacterExtents(past_at - 1, pyatspi.WINDOW_COORDS)
     # The outer quarters of a character put the cursor on its near side.
     y = first[1] + first[3] // 2
     start = first[0] + first[2] // 4
     end = last[0] + last[2] - last[2] // 4
     output = weston_window()
-    off = [0, 0]
+    pointer = PointerAsTheWindowSeesIt(drenlow)
+    try:
+        off = window_origin(output, pointer)
+    except BaseException:
+        pointer.close()
+        raise
 
     def point(x):
         aim = (min(max(x + off[0], 0), OUTPUT_SIZE[0] - 1),
                min(max(y + off[1], 0), OUTPUT_SIZE[1] - 1))
         return ["mousemove", "--window", output, "--sync", str(aim[0]), str(aim[1])]
 
-    pointer = PointerAsTheWindowSeesIt(drenlow)
     try:
         hits = 0
         seen = None
@@ -290,7 +389,7 @@ def wayland_drag_select(drenlow, field):
             # (xdotool waits for a move to where the pointer is already).
             for x in (end, start):
                 before = pointer.read()
-                subprocess.run(["xdotool"] + point(x), check=True)
+                xdotool(*point(x))
                 # No event comes while the pointer is on no surface of the
                 # program; the next aim tries again.
                 poll(pointer.read, lambda events: events > before, 1)
@@ -314,13 +413,15 @@ def wayland_drag_select(drenlow, field):
     # The field may hold its text selected since it took the focus, and a
     # press inside a selection drags the selected text instead: a click at
     # the end first leaves only the cursor there.
-    subprocess.run(["xdotool"] + point(end) + ["click", "1"], check=True)
+    xdotool(*point(end), "click", "1")
     if poll(selection, lambda bounds: bounds is None) is not None:
         raise AssertionError(f"a click left {selection()} of {count} characters selected")
-    subprocess.run(["xdotool"] + point(start) + ["mousedown", "1"] + point((start + end) // 2)
-                   + point(end) + ["mouseup", "1"], check=True)
-    if poll(selection, lambda bounds: bounds == (0, count)) != (0, count):
-        raise AssertionError(f"the drag selected {selection()} of {count} characters")
+    xdotool(*point(start), "mousedown", "1", *point((start + end) // 2), *point(end), "mouseup",
+            "1")
+    wanted = (first_at, past_at)
+    if poll(selection, lambda bounds: bounds == wanted) != wanted:
+        raise AssertionError(f"the drag selected {selection()} where {wanted} of {count} "
+                             f"characters was aimed at")
 
 
 def x11_titles(pid):
@@ -420,19 +521,22 @@ def pipe_capacity():
 
 
 # The desktops, each with what it needs before the program starts, how a
-# person presses a button, reads a box's caption and selects a field's text
-# there, how another program lists and fetches what the clipboard offers, the
+# person presses a button or a key on a control, reads a box's caption and
+# selects a field's text and the source dialog's there, how another program lists and fetches what the clipboard offers, the
 # type that must be among them, the types that describe the selection
 # rather than carry it, and whether the copy's token is offered.
 SETUPS = {
-    "x11": dict(prepare=lambda: None, press=x11_click, captioned_info=x11_caption,
-                select_all=x11_select_all, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
+    "x11": dict(prepare=lambda: None, press=x11_click,
+                key=lambda _accessible, key: xdotool("key", key), captioned_info=x11_caption,
+                select_all=x11_select_all, select_in_dialog=x11_select_in_dialog, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
                 protocol=X11_PROTOCOL_TARGETS, token=False),
-    "wayland": dict(prepare=focus_weston, press=wayland_press, captioned_info=wayland_caption,
-                    select_all=wayland_select_all, types=wayland_types, fetch=wayland_fetch,
+    "wayland": dict(prepare=focus_weston, press=wayland_press, key=wayland_press, captioned_info=wayland_caption,
+                    select_all=wayland_select_all, select_in_dialog=wayland_select_in_dialog,
+                    types=wayland_types, fetch=wayland_fetch,
                     required="text/plain;charset=utf-8", protocol=(), token=True),
 }
 SETUPS["wayland_mouse"] = dict(SETUPS["wayland"], select_all=wayland_drag_select,
+                               select_in_dialog=wayland_drag_in_dialog,
                                environment={"WAYLAND_DEBUG": "client"})
 
 
@@ -499,6 +603,29 @@ class CopyOnTheDesktop(unittest.TestCase):
                          "the clipboard did not hold the listing after a selection")
         self.check_offered("after a selection in a field")
 
+        # So is a selection in the source dialog's text, and the dialog's
+        # closing takes nothing with it.
+        self.setup["press"](self.drenlow.button(SHOW_LABEL))
+        text = self.drenlow.source_text()
+        wanted = self.setup["select_in_dialog"](self.drenlow, text)
+        selected = poll(lambda: text.queryText().getSelection(0)
+                        if text.queryText().getNSelections() else None,
+                        lambda bounds: bounds == wanted)
+        self.assertEqual(selected, wanted, "the dialog's text was not selected as aimed")
+        self.assertEqual(poll(lambda: self.setup["fetch"](required),
+                              lambda got: got == (0, LISTING))[1], LISTING,
+                         "the clipboard did not hold the listing after a selection in the "
+                         "source dialog")
+        self.check_offered("after a selection in the source dialog")
+        # A paste on Wayland may have taken the keyboard from the dialog.
+        self.setup["key"](text, "Escape")
+        self.assertIsNone(poll(self.drenlow.source_dialog, lambda window: window is None),
+                          "the source dialog did not close on Escape")
+        self.assertEqual(poll(lambda: self.setup["fetch"](required),
+                              lambda got: got == (0, LISTING))[1], LISTING,
+                         "the clipboard did not hold the listing once the source dialog closed")
+        self.check_offered("once the source dialog closed")
+
 
 def unread_from_compositor(pid):
     """Bytes the compositor has sent the process that it has not read yet:
@@ -520,32 +647,14 @@ def unread_from_compositor(pid):
     raise AssertionError("no connection to weston")
 
 
-class RefusedCopy(unittest.TestCase):
-    """A copy weston refuses, while another program's copy is announced to
-    Drenlow: the person is told it failed, and the other copy stays.
-
-    weston takes a selection only with an input serial newer than that of
-    the selection it holds. Drenlow is held still while the key that
-    presses Copy waits for it, and an X program copies through Xwayland,
-    which weston takes at once with a fresh serial and announces to Drenlow,
-    the focused client. Drenlow then reads the key and the announcement
-    together, and its copy carries the key's older serial."""
+class XProgramCopy:
+    """A copy by an X program through weston's Xwayland (inside
+    with-weston.sh with Xwayland)."""
 
     OTHER = b"what an X program copied"
 
-    def setUp(self):
-        focus_weston()
-        self.drenlow = Drenlow()
-        self.addCleanup(self.drenlow.stop)
-        self.addCleanup(self.resume)
-        self.log = os.environ["DRENLOW_WESTON_LOG"]
-
-    def resume(self):
-        if self.drenlow.process.poll() is None:
-            os.kill(self.drenlow.process.pid, signal.SIGCONT)
-
     def weston_log(self):
-        with open(self.log, encoding="utf-8", errors="replace") as log:
+        with open(os.environ["DRENLOW_WESTON_LOG"], encoding="utf-8", errors="replace") as log:
             return log.read()
 
     def x_copy(self):
@@ -557,19 +666,41 @@ class RefusedCopy(unittest.TestCase):
                                   stderr=subprocess.DEVNULL,
                                   env=dict(os.environ,
                                            DISPLAY=os.environ["DRENLOW_XWAYLAND_DISPLAY"]))
-        self.addCleanup(copier.wait)
+        self.addCleanup(copier.wait, DEADLINE_S)
         self.addCleanup(copier.terminate)
         copier.stdin.write(self.OTHER)
         copier.stdin.close()
         self.assertTrue(poll(lambda: self.weston_log().count("transfer complete") > served_before,
                              bool), "weston did not take the X program's copy")
 
-    def test_refused_copy_says_it_failed_and_leaves_the_other_copy(self):
+
+class RefusedCopy(XProgramCopy, unittest.TestCase):
+    """A copy weston refuses, while another program's copy is announced to
+    Drenlow: the person is told it failed, and the other copy stays.
+
+    weston takes a selection only with an input serial newer than that of
+    the selection it holds. Drenlow is held still while the key that
+    presses Copy waits for it, and an X program copies through Xwayland,
+    which weston takes at once with a fresh serial and announces to Drenlow,
+    the focused client. Drenlow then reads the key and the announcement
+    together, and its copy carries the key's older serial."""
+
+    def setUp(self):
+        focus_weston()
+        self.drenlow = Drenlow()
+        self.addCleanup(self.drenlow.stop)
+        self.addCleanup(self.resume)
+
+    def resume(self):
+        if self.drenlow.process.poll() is None:
+            os.kill(self.drenlow.process.pid, signal.SIGCONT)
+
+    def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
         pid = self.drenlow.process.pid
         wayland_focus(self.drenlow.copy_button())
         os.kill(pid, signal.SIGSTOP)
         unread = unread_from_compositor(pid)
-        subprocess.run(["xdotool", "key", "Return"], check=True)
+        xdotool("key", "Return")
         self.assertTrue(poll(lambda: unread_from_compositor(pid) > unread, bool),
                         "weston did not pass the key on")
         self.x_copy()
@@ -584,6 +715,75 @@ class RefusedCopy(unittest.TestCase):
         wayland_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the message box did not close")
+
+        # The next Copy comes with a key newer than the other program's
+        # copy, which weston takes: the refusal left nothing behind that
+        # keeps it from working.
+        wayland_press(self.drenlow.copy_button())
+        box, texts = self.drenlow.wait_for_one_box()
+        self.assertIn(COPIED, texts, f"the second copy's box says {texts}")
+        self.assertIn("Info", texts, "the second copy's box is not captioned Info")
+        self.assertEqual(poll(lambda: wayland_fetch("text/plain;charset=utf-8"),
+                              lambda got: got == (0, LISTING))[1], LISTING,
+                         "the second copy did not put the listing on the clipboard")
+        wayland_press(ok_button(box))
+        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
+                         "the second copy's message box did not close")
+
+
+class RebuiltCopy(XProgramCopy, unittest.TestCase):
+    """The copy of the program built from its own listing, on Wayland: built
+    with the command line of the listing's header alone, it has no way to
+    prove a copy there, so it says the copy failed and leaves the clipboard
+    as it was, copy after copy; built with GTK's flags added, it copies as
+    the program does."""
+
+    UTF8 = "text/plain;charset=utf-8"
+
+    def setUp(self):
+        focus_weston()
+
+    def start(self, program):
+        drenlow = Drenlow(program=program)
+        self.addCleanup(drenlow.stop)
+        return drenlow
+
+    def copy(self, drenlow):
+        """Presses Copy; returns the texts of the box that comes, once it is
+        closed again."""
+        wayland_press(drenlow.copy_button())
+        box, texts = drenlow.wait_for_one_box()
+        wayland_press(ok_button(box))
+        self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [],
+                         "the message box did not close")
+        return texts
+
+    def test_built_with_its_own_command_line_it_says_the_copy_failed_with_gtk_flags_it_copies(self):
+        # One X program's copy for both: weston's Xwayland bridge has been
+        # seen looping on a second one once a Wayland client that held the
+        # clipboard had gone.
+        self.x_copy()
+        drenlow = self.start(PROGRAM)
+        for attempt in ("first", "second"):
+            texts = self.copy(drenlow)
+            self.assertIn(FAILED, texts, f"the {attempt} copy's box says {texts}")
+            self.assertIn("Error", texts, f"the {attempt} copy's box is not captioned Error")
+            self.assertEqual(wayland_fetch(self.UTF8), (0, self.OTHER),
+                             f"the {attempt} copy took the other program's copy away")
+        drenlow.stop()
+
+        drenlow = self.start(PROGRAM_WITH_GTK)
+        for attempt in ("first", "second"):
+            texts = self.copy(drenlow)
+            self.assertIn(COPIED, texts, f"built with GTK's flags, the {attempt} copy's box says "
+                          f"{texts}")
+            self.assertEqual(poll(lambda: wayland_fetch(self.UTF8),
+                                  lambda got: got == (0, LISTING))[1], LISTING,
+                             f"built with GTK's flags, the {attempt} copy did not put the "
+                             f"listing on the clipboard")
+            # Only the desktop layer's copy carries a token.
+            self.assertIn(COPY_TOKEN_TYPE, wayland_types(),
+                          f"built with GTK's flags, the {attempt} copy")
 
 
 def main_window_of(pid):
@@ -650,6 +850,7 @@ if __name__ == "__main__":
         "manager": "ClipboardAfterExit.test_listing_outlives_the_program",
         "no_manager": "ClipboardAfterExit.test_without_a_manager_the_program_exits_at_once",
         "refused": "RefusedCopy",
+        "rebuilt": "RebuiltCopy",
     }
     suite = unittest.defaultTestLoader.loadTestsFromName(cases[CASE], sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2).run(suite)

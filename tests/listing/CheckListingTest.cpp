@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +24,20 @@ struct Outcome
     std::string output;
 };
 
+Outcome Run(const std::string& command)
+{
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    char buffer[4096];
+    size_t got = 0;
+    while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.output.append(buffer, got);
+    const int status = pipe ? pclose(pipe) : -1;
+    outcome.accepted = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return outcome;
+}
+
 Outcome Check(const std::string& bytes)
 {
     char pattern[] = "/tmp/drenlow-check-XXXXXX";
@@ -33,17 +48,8 @@ Outcome Check(const std::string& bytes)
         std::ofstream out(pattern, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    const std::string command = std::string("'") + DRENLOW_CMAKE_COMMAND + "' -DLISTING='" +
-                                pattern + "' -P '" + DRENLOW_CHECK_LISTING + "' 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, got);
-    const int status = pipe ? pclose(pipe) : -1;
-    outcome.accepted = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const Outcome outcome = Run(std::string("'") + DRENLOW_CMAKE_COMMAND + "' -DLISTING='" +
+                                pattern + "' -P '" + DRENLOW_CHECK_LISTING + "' 2>&1");
     std::remove(pattern);
     return outcome;
 }
@@ -111,6 +117,120 @@ TEST(ListingCheckAccepts, GoodListings)
         const Outcome outcome = Check(c.bytes);
         EXPECT_TRUE(outcome.accepted) << c.name << ": " << outcome.output;
     }
+}
+
+// A small listing in the program's form: its header's GNU/Linux command
+// line, the request and the empty block, and a program that prints the
+// text it carries.
+std::string SmallListing(const std::string& code,
+                         const std::string& command =
+                             "g++ -std=c++17 Drenlow.cpp $(wx-config --cxxflags --libs) -o Drenlow")
+{
+    return "\n/*****\n * Build on GNU/Linux, from this one file saved as Drenlow.cpp:\n *     " +
+           command + "\n *\n * Build on Windows (untested):\n *     cl Drenlow.cpp\n *****/\n" +
+           "#include <cstdio>\n" + code +
+           "\n// The source, one constant.\n"
+           "Paste the source code, unchanged, into the block below\n"
+           "static const char* kSource = R\"SRC(\n\n)SRC\\\";\n"
+           "int main() { std::fputs(kSource, stdout); return 0; }\n";
+}
+
+struct Built
+{
+    Outcome outcome;
+    bool ran = false;
+    std::string printed;
+};
+
+// Builds the listing as the build does, then runs what it made.
+Built Build(const std::string& bytes, bool withGtk)
+{
+    char listingPattern[] = "/tmp/drenlow-build-listing-XXXXXX";
+    const int fd = mkstemp(listingPattern);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    {
+        std::ofstream out(listingPattern, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    char dirPattern[] = "/tmp/drenlow-build-in-XXXXXX";
+    EXPECT_NE(mkdtemp(dirPattern), nullptr);
+    const std::string dir = std::string(dirPattern) + "/made";
+    Built built;
+    built.outcome = Run(std::string("'") + DRENLOW_CMAKE_COMMAND + "' -DLISTING='" +
+                        listingPattern + "' -DBUILD_IN='" + dir + "' -DWITH_GTK=" +
+                        (withGtk ? "ON" : "OFF") + " -P '" + DRENLOW_CHECK_LISTING + "' 2>&1");
+    if (built.outcome.accepted)
+    {
+        const Outcome ran = Run("timeout 20 '" + dir + "/Drenlow'");
+        built.ran = ran.accepted;
+        built.printed = ran.output;
+    }
+    std::remove(listingPattern);
+    Run(std::string("rm -rf '") + dirPattern + "'");
+    return built;
+}
+
+TEST(ListingBuild, MakesTheProgramTheListingAsksForWithTheHeadersCommandLine)
+{
+    const std::string listing = SmallListing("");
+    for (const bool withGtk : {false, true})
+    {
+        const Built built = Build(listing, withGtk);
+        EXPECT_TRUE(built.outcome.accepted) << withGtk << ": " << built.outcome.output;
+        EXPECT_TRUE(built.ran) << withGtk;
+        // The program carries its listing, pasted unchanged.
+        EXPECT_TRUE(built.printed == listing) << withGtk << ": " << built.printed;
+    }
+}
+
+TEST(ListingBuild, RefusesAListingThatDoesNotBuildWithAClearMessage)
+{
+    for (const bool withGtk : {false, true})
+    {
+        const Built built = Build(SmallListing("int broken(\n"), withGtk);
+        EXPECT_FALSE(built.outcome.accepted) << withGtk;
+        // CMake wraps its messages' lines.
+        std::string said;
+        for (const char c : built.outcome.output)
+        {
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                said += c;
+            else if (!said.empty() && said.back() != ' ')
+                said += ' ';
+        }
+        EXPECT_NE(said.find("does not build"), std::string::npos) << built.outcome.output;
+        EXPECT_NE(said.find("g++ -std=c++17 Drenlow.cpp $(wx-config --cxxflags --libs) -o Drenlow"),
+                  std::string::npos)
+            << built.outcome.output;
+    }
+}
+
+// The toolkit's configuration script gives no GTK headers: the listing as
+// it ships builds without them, and only with GTK's flags added has them.
+TEST(ListingBuild, BuildsWithTheToolkitsFlagsAloneAndWithGtksAdded)
+{
+    const Built needsGtk = Build(SmallListing("#include <gtk/gtk.h>\n"), false);
+    EXPECT_FALSE(needsGtk.outcome.accepted) << "GTK's headers were in reach of the shipped build";
+    const Built hasGtk = Build(SmallListing("#include <gtk/gtk.h>\n"), true);
+    EXPECT_TRUE(hasGtk.outcome.accepted) << hasGtk.outcome.output;
+
+    const std::string noGtk =
+        "#if __has_include(<gtk/gtk.h>)\n#error GTK is in reach\n#endif\n";
+    EXPECT_TRUE(Build(SmallListing(noGtk), false).outcome.accepted);
+    EXPECT_FALSE(Build(SmallListing(noGtk), true).outcome.accepted);
+}
+
+// The command line is the header's, whatever it says.
+TEST(ListingBuild, TakesTheCommandLineFromTheHeader)
+{
+    const Built built = Build(
+        SmallListing("#ifndef FROM_THE_HEADER\n#error not the header's command\n#endif\n",
+                     "g++ -std=c++17 -DFROM_THE_HEADER Drenlow.cpp $(wx-config --cxxflags --libs) "
+                     "-o Drenlow"),
+        false);
+    EXPECT_TRUE(built.outcome.accepted) << built.outcome.output;
+    EXPECT_TRUE(built.ran);
 }
 
 TEST(ListingCheckAccepts, TheProgramsOwnListing)

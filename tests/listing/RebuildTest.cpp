@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DrenlowConfig.h"
 #include "listing/ListingSupport.h"
 #include "support/WindowProbe.h"
 #include "support/XConnection.h"
@@ -191,6 +192,31 @@ TEST_F(RebuiltProgram, CompilesFromTheCopiedListingAndCarriesTheSameListing)
 
     // Its "Info" box is still up over it, as the original's is.
     EXPECT_TRUE(infoShown());
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+
+    // 5. Built again with GTK's own flags added, which bring the desktop
+    //    layer in, then both run on Wayland (weston): built with the
+    //    header's command alone the program cannot prove a copy there and
+    //    must say it failed; with the layer it copies.
+    const std::string withGtk = m_dir + "/with_gtk";
+    const listing::ShellResult gtkBuild = listing::RunServing(
+        "mkdir '" + withGtk + "' && cp '" + m_dir + "/Drenlow.cpp' '" + withGtk + "/' && cd '" +
+            withGtk + "' && " + command + " $(pkg-config --cflags --libs gtk+-3.0) 2>&1",
+        240000);
+    ASSERT_TRUE(gtkBuild.finished) << "the build with GTK's flags did not finish";
+    ASSERT_EQ(gtkBuild.status, 0) << command << " $(pkg-config ...)\n" << gtkBuild.out;
+    const listing::ShellResult onWayland = listing::RunServing(
+        "DRENLOW_TEST_AT_BRIDGE=0 DRENLOW_WESTON_XWAYLAND=1 DRENLOW_WESTON_SHELL=desktop "
+        "DRENLOW_APP_ID='" DRENLOW_APP_ID "' '" DRENLOW_WITH_WESTON "' dbus-run-session -- "
+        "/usr/bin/python3 '" DRENLOW_CLIPBOARD_TEST "' rebuilt '" + m_dir + "/Drenlow' '" +
+            std::string(DRENLOW_GENERATED_LISTING) + "' '" DRENLOW_CLIPBOARD_TOOL "' '" +
+            withGtk + "/Drenlow' 2>&1",
+        120000);
+    ASSERT_TRUE(onWayland.finished) << "the run on Wayland did not end in 120 s:\n"
+                                    << onWayland.out;
+    EXPECT_EQ(onWayland.status, 0) << onWayland.out;
 }
 
 } // namespace
