@@ -36,6 +36,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa: E402
+import waits  # noqa: E402
+from waits import Program, poll, xdotool  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -62,52 +64,21 @@ with open(LISTING_PATH, "rb") as listing_file:
 COPY_TOKEN_TYPE = f"application/x-{os.environ['DRENLOW_APP_ID']}-copy"
 
 
-def poll(read, done, deadline_s=DEADLINE_S, step_s=0.05):
-    """Reads until done(value) or the deadline; returns the last value."""
-    end = time.monotonic() + deadline_s
-    value = read()
-    while not done(value) and time.monotonic() < end:
-        time.sleep(step_s)
-        value = read()
-    return value
-
-
 def run(command, deadline_s=DEADLINE_S):
-    """Runs a command; returns (status, stdout bytes), status None on timeout."""
-    try:
-        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              timeout=deadline_s)
-    except subprocess.TimeoutExpired:
-        return None, b""
-    return done.returncode, done.stdout
+    """(status, stdout bytes); status None when the tool does not answer in
+    time, which to a paste means nothing yet."""
+    return waits.run(*command, deadline_s=deadline_s, binary=True, on_timeout=(None, b""))
 
 
-def xdotool(*args, deadline_s=DEADLINE_S):
-    """Real input on the X display; fails, saying so, when xdotool does not
-    end in time (a --sync that waits for a move or a focus that never
-    comes) or ends with an error."""
-    try:
-        subprocess.run(["xdotool", *args], check=True, stdout=subprocess.DEVNULL,
-                       timeout=deadline_s)
-    except subprocess.TimeoutExpired:
-        raise AssertionError(f"xdotool {' '.join(args)} did not end within {deadline_s} s") \
-            from None
-    except subprocess.CalledProcessError as failed:
-        raise AssertionError(f"xdotool {' '.join(args)} failed ({failed.returncode})") from None
-
-
-class Drenlow:
+class Drenlow(Program):
     """The real executable, started as a person starts it."""
 
     def __init__(self, environment=None, program=PROGRAM):
+        super().__init__([program], env=environment or {})
         self.program = program
-        self.errors = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([program], stdout=subprocess.DEVNULL,
-                                        stderr=self.errors,
-                                        env=dict(os.environ, **(environment or {})))
         self.app = poll(self._find_app, lambda app: app is not None and self._copy_button(app),
                         START_DEADLINE_S, 0.2)
-        if self.app is None or self.process.poll() is not None:
+        if self.app is None or not self.alive():
             raise AssertionError(f"{program} did not come up on the accessibility bus "
                                  f"({self.stderr()})")
 
@@ -175,23 +146,8 @@ class Drenlow:
                                  f"{[f.name for f in focus if f is not None]}")
         return boxes[0]
 
-    def stderr(self):
-        self.errors.seek(0)
-        return self.errors.read().decode(errors="replace").strip()
-
     def wait_for_exit(self, deadline_s):
-        try:
-            return self.process.wait(timeout=deadline_s)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            if self.wait_for_exit(10) is None:
-                self.process.kill()
-                self.process.wait(timeout=DEADLINE_S)
-        self.errors.close()
+        return self.wait_for_end(deadline_s)
 
 
 def x11_click(accessible):

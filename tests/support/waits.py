@@ -10,9 +10,10 @@ import tempfile
 import time
 
 TOOL_DEADLINE_S = 15
+DEADLINE_S = 15
 
 
-def poll(read, done, deadline_s, step_s=0.05, not_yet=()):
+def poll(read, done, deadline_s=DEADLINE_S, step_s=0.05, not_yet=()):
     """Reads until done(value) holds or the deadline passes; returns the last
     value. done may also be the value wanted. A read or a test that raises
     one of the not_yet exceptions (a bus call the busy program answers late)
@@ -43,13 +44,21 @@ class ToolTimeout(AssertionError):
     pass
 
 
-def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None):
+_FAIL = object()
+
+
+def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None,
+        on_timeout=_FAIL):
     """Runs a tool; returns (status, stdout). A tool still running at the
-    deadline is killed and fails the test, saying which and what it said."""
+    deadline is killed and fails the test, saying which and what it said,
+    unless the caller takes its silence for an answer (a paste that has
+    nothing yet) and says what it stands for in on_timeout."""
     try:
         done = subprocess.run(command, input=stdin, capture_output=True, text=not binary,
                               check=False, timeout=deadline_s, env=env)
     except subprocess.TimeoutExpired as expired:
+        if on_timeout is not _FAIL:
+            return on_timeout
         said = expired.stderr or b""
         if isinstance(said, bytes):
             said = said.decode(errors="replace")
@@ -64,9 +73,12 @@ def output(*command, **options):
 
 
 def xdotool(*words, deadline_s=TOOL_DEADLINE_S):
-    """xdotool with a deadline: its --sync waits forever for a window that
-    never does what it waits for."""
-    return output("xdotool", *words, deadline_s=deadline_s)
+    """Real input on the X display, with a deadline: a --sync waits forever
+    for a move or a focus that never comes. A failure fails the test."""
+    status, out = run("xdotool", *words, deadline_s=deadline_s)
+    if status != 0:
+        raise AssertionError(f"xdotool {' '.join(words)} failed ({status})")
+    return out
 
 
 class Program:
