@@ -22,31 +22,6 @@ struct FrameKeeper
     wxSize asked;
 };
 
-bool ReadFrameExtents(GdkWindow* surface, wxTopLevelWindowGTK::DecorSize& extents)
-{
-    GdkAtom type = GDK_NONE;
-    gint format = 0;
-    gint length = 0;
-    guchar* data = nullptr;
-    const bool found =
-        gdk_property_get(surface, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
-                         gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE,
-                         &type, &format, &length, &data) &&
-        format == 32 && length == static_cast<gint>(4 * sizeof(long));
-    if (found)
-    {
-        // GDK hands 32-bit properties over as longs, as Xlib does.
-        const long* values = reinterpret_cast<const long*>(data);
-        const int scale = gdk_window_get_scale_factor(surface);
-        extents.left = static_cast<int>(values[0]) / scale;
-        extents.right = static_cast<int>(values[1]) / scale;
-        extents.top = static_cast<int>(values[2]) / scale;
-        extents.bottom = static_cast<int>(values[3]) / scale;
-    }
-    g_free(data);
-    return found;
-}
-
 // The first time the window is up in its own state (mapped, its frame
 // known, and neither maximised, full screen nor tiled, whose size is the
 // desktop's), the frame is made the size the window was made with: the

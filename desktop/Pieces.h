@@ -17,11 +17,19 @@ bool OnWayland(GdkDisplay* display);
 // desktop's, which no piece corrects.
 bool PlacedByDesktop(GdkWindow* surface);
 
+#ifdef GDK_WINDOWING_X11
+// desktop/TopLevelWindow.cpp: the frame the window manager puts around the
+// window, as it last said (_NET_FRAME_EXTENTS); false before it has said.
+bool ReadFrameExtents(GdkWindow* surface, wxTopLevelWindowGTK::DecorSize& extents);
+#endif
+
 // desktop/WaylandShadowSize.cpp
 void KeepVisibleSizeOnWayland(wxTopLevelWindow* window);
 // desktop/FrameExtentsAfterMap.cpp
 void KeepFrameSizeOnX11(wxTopLevelWindow* window);
 // desktop/CentreOnceFramed.cpp
 void CentreOnceFramed(wxTopLevelWindow* window);
+// desktop/RestoreMaximisedStart.cpp
+void RestoreMaximisedStartAsMade(wxTopLevelWindow* window);
 
 #endif

@@ -16,6 +16,7 @@ set(DRENLOW_LISTING_PARTS
     desktop/ProgramName.cpp
     desktop/TopLevelWindow.cpp
     desktop/CentreOnceFramed.cpp
+    desktop/RestoreMaximisedStart.cpp
     desktop/WaylandShadowSize.cpp
     desktop/FrameExtentsAfterMap.cpp
     desktop/SettingsChangeRelayout.cpp

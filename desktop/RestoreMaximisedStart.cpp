@@ -1,0 +1,132 @@
+// Works around a window that opens maximised (by a window manager's rule, a
+// restored session, or asked before its first show) having no size of its
+// own to come back to on X11. wxGTK 3.2.2 realizes the window at a 2 × 1
+// placeholder while it waits for the frame's size, and GTK does not size a
+// window maximised before its map, so the window manager records 2 × 1 as
+// the size to restore (openbox restores to it); and where openbox maximises
+// the window by its own rule it records no size at all and leaves the
+// restored window at the screen's size. No upstream report found; the
+// nearest is wxWidgets #25362 (a maximised start restored at its maximised
+// size, open). Not fixed as of wxWidgets 3.2.x.
+
+#include "desktop/Pieces.h"
+#include "desktop/WidgetState.h"
+
+#ifdef DRENLOW_WITH_GTK
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+
+namespace
+{
+struct MaximisedStart
+{
+    wxSize made;
+    // Maximised, full screen or tiled while mapped, and restored since.
+    bool placedOnScreen = false;
+    bool restored = false;
+    int puts = 0;
+};
+
+bool InOwnState(GtkWidget* widget)
+{
+    return gtk_widget_get_mapped(widget) && !PlacedByDesktop(gtk_widget_get_window(widget));
+}
+
+// Once the window manager has seen the window in its own state at the size
+// it was made with, it has that size to restore to, and the piece is done.
+bool SeenAsMade(GtkWidget* widget, MaximisedStart* start)
+{
+    wxTopLevelWindowGTK::DecorSize frame;
+    if (!InOwnState(widget) || !ReadFrameExtents(gtk_widget_get_window(widget), frame))
+        return false;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    if (wxSize(width + frame.left + frame.right, height + frame.top + frame.bottom) != start->made)
+        return false;
+    LetGoOfWidget(widget, start);
+    return true;
+}
+
+// As the window comes back from the desktop's size the first time, it is
+// made its own size, its frame (the window manager's, counted as the other
+// pieces count it) centred on the work area of its monitor. The frame's
+// size for the restored window may come after the restore, and the size is
+// then asked again; three times at most, so that a window manager that
+// will not give this size is not asked forever.
+void PutWindowAsMade(GtkWidget* widget, MaximisedStart* start)
+{
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    wxTopLevelWindowGTK::DecorSize frame;
+    if (!start->restored || !InOwnState(widget) || !ReadFrameExtents(surface, frame))
+        return;
+    if (start->puts++ == 3)
+    {
+        LetGoOfWidget(widget, start);
+        return;
+    }
+    const wxSize content(wxMax(1, start->made.x - frame.left - frame.right),
+                         wxMax(1, start->made.y - frame.top - frame.bottom));
+    GdkRectangle area;
+    gdk_monitor_get_workarea(
+        gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
+    gtk_window_resize(GTK_WINDOW(widget), content.x, content.y);
+    gtk_window_move(GTK_WINDOW(widget), area.x + (area.width - start->made.x) / 2,
+                    area.y + (area.height - start->made.y) / 2);
+}
+
+gboolean OnRestoreStateChanged(GtkWidget* widget, GdkEventWindowState*, gpointer data)
+{
+    MaximisedStart* start = static_cast<MaximisedStart*>(data);
+    if (!gtk_widget_get_mapped(widget))
+        return FALSE;
+    if (PlacedByDesktop(gtk_widget_get_window(widget)))
+    {
+        start->placedOnScreen = true;
+        return FALSE;
+    }
+    if (SeenAsMade(widget, start))
+        return FALSE;
+    start->restored = start->placedOnScreen;
+    PutWindowAsMade(widget, start);
+    return FALSE;
+}
+
+gboolean OnRestoreFrameChanged(GtkWidget* widget, GdkEventProperty* event, gpointer data)
+{
+    if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") &&
+        !SeenAsMade(widget, static_cast<MaximisedStart*>(data)))
+        PutWindowAsMade(widget, static_cast<MaximisedStart*>(data));
+    return FALSE;
+}
+
+gboolean OnRestoreConfigured(GtkWidget* widget, GdkEventConfigure*, gpointer data)
+{
+    SeenAsMade(widget, static_cast<MaximisedStart*>(data));
+    return FALSE;
+}
+}
+
+void RestoreMaximisedStartAsMade(wxTopLevelWindow* window)
+{
+    if (!GDK_IS_X11_SCREEN(gdk_screen_get_default()))
+        return;
+    GtkWidget* widget = window->GetHandle();
+    MaximisedStart* start = KeepWithWidget(widget, new MaximisedStart{window->GetSize()});
+    g_signal_connect_after(widget, "window-state-event", G_CALLBACK(OnRestoreStateChanged),
+                           start);
+    g_signal_connect_after(widget, "property-notify-event", G_CALLBACK(OnRestoreFrameChanged),
+                           start);
+    g_signal_connect_after(widget, "configure-event", G_CALLBACK(OnRestoreConfigured), start);
+}
+
+#else
+
+void RestoreMaximisedStartAsMade(wxTopLevelWindow*)
+{
+}
+
+#endif // GDK_WINDOWING_X11
+#endif
