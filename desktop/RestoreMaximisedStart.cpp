@@ -23,7 +23,9 @@ namespace
 struct MaximisedStart
 {
     wxSize made;
-    // Maximised, full screen or tiled while mapped, and restored since.
+    // Maximised, full screen or tiled before its map (asked to open so, or
+    // by the window manager's rule); then so on the screen; then restored.
+    bool openedPlaced = false;
     bool placedOnScreen = false;
     bool restored = false;
     int puts = 0;
@@ -38,13 +40,14 @@ bool InOwnState(GtkWidget* widget)
 // it was made with, it has that size to restore to, and the piece is done.
 bool SeenAsMade(GtkWidget* widget, MaximisedStart* start)
 {
+    GdkWindow* surface = gtk_widget_get_window(widget);
     wxTopLevelWindowGTK::DecorSize frame;
-    if (!InOwnState(widget) || !ReadFrameExtents(gtk_widget_get_window(widget), frame))
+    if (!InOwnState(widget) || !ReadFrameExtents(surface, frame))
         return false;
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-    if (wxSize(width + frame.left + frame.right, height + frame.top + frame.bottom) != start->made)
+    // The size the X server last gave the window; GTK's own follows later.
+    const wxSize seen(gdk_window_get_width(surface) + frame.left + frame.right,
+                      gdk_window_get_height(surface) + frame.top + frame.bottom);
+    if (seen != start->made)
         return false;
     LetGoOfWidget(widget, start);
     return true;
@@ -77,19 +80,42 @@ void PutWindowAsMade(GtkWidget* widget, MaximisedStart* start)
                     area.y + (area.height - start->made.y) / 2);
 }
 
-gboolean OnRestoreStateChanged(GtkWidget* widget, GdkEventWindowState*, gpointer data)
+// A window that opens in its own state has a size to come back to. One that
+// opens maximised may be shown in its own state for a moment as it maps,
+// before the window manager's rule takes hold; it is restored only once it
+// has been seen maximised. Once restored, it is the desktop's and the
+// person's again as soon as it is maximised or minimised once more, whatever
+// size it came back at.
+gboolean OnRestoreStateChanged(GtkWidget* widget, GdkEventWindowState* event, gpointer data)
 {
     MaximisedStart* start = static_cast<MaximisedStart*>(data);
-    if (!gtk_widget_get_mapped(widget))
+    const bool hidden = !gtk_widget_get_mapped(widget) ||
+                        (event->new_window_state &
+                         (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) != 0;
+    const bool placed = PlacedByDesktop(gtk_widget_get_window(widget));
+    if (start->restored && (hidden || placed))
+    {
+        LetGoOfWidget(widget, start);
         return FALSE;
-    if (PlacedByDesktop(gtk_widget_get_window(widget)))
+    }
+    if (hidden)
+    {
+        start->openedPlaced = start->openedPlaced || placed;
+        return FALSE;
+    }
+    if (placed)
     {
         start->placedOnScreen = true;
         return FALSE;
     }
-    if (SeenAsMade(widget, start))
+    if (!start->openedPlaced && !start->placedOnScreen)
+    {
+        LetGoOfWidget(widget, start);
         return FALSE;
-    start->restored = start->placedOnScreen;
+    }
+    if (SeenAsMade(widget, start) || start->restored || !start->placedOnScreen)
+        return FALSE;
+    start->restored = true;
     PutWindowAsMade(widget, start);
     return FALSE;
 }

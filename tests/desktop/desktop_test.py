@@ -1,15 +1,17 @@
 """The real Drenlow window as a desktop shows it: its size, its place, what
 lies inside it, its icon and the name it goes by, and its close.
 
-Usage: desktop_test.py <set-up> <Drenlow> <installed desktop entry> [<module>]
+Usage: desktop_test.py <set-up> <Drenlow> <installed desktop entry> [<maximised>]
 <set-up> is one of:
   bare     X11 with no window manager (run inside with-xvfb.sh)
   openbox  X11 under openbox, which this script starts (inside with-xvfb.sh)
   kwin     X11 under KWin (kwin_x11), which this script starts (inside
            with-xvfb.sh)
   wayland  a Wayland compositor (run inside with-weston.sh)
-With <module>, a GTK module that opens every top-level window maximised
-(tests/support/StartMaximised.cpp), only the maximised start is checked.
+With <maximised>, only a maximised start is checked: either a GTK module
+that opens every top-level window maximised (tests/support/StartMaximised.cpp),
+as a session that remembers it does, or "wm-rule", a rule of the window
+manager's own that maximises every window (openbox).
 Needs a private D-Bus session (dbus-run-session), on which the accessibility
 bus is started on demand, and Debian's python3-pyatspi.
 """
@@ -29,12 +31,14 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import find_frame, descendants  # noqa: E402
+from waits import output, poll  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 SETUP, PROGRAM, DESKTOP_ENTRY = sys.argv[1], sys.argv[2], sys.argv[3]
-MAXIMISING_MODULE = sys.argv[4] if len(sys.argv) > 4 else None
+MAXIMISED = sys.argv[4] if len(sys.argv) > 4 else None
+WM_RULE = "wm-rule"
 # The window managers this script starts; a person closes a window with
 # Alt+F4 under each, and double-clicks a title bar to maximise or restore.
 WINDOW_MANAGERS = {
@@ -48,6 +52,20 @@ WIDTH, HEIGHT = 720, 640
 # The source dialog opens at this size, over the window.
 DIALOG_TITLE = "Source code of Drenlow"
 DIALOG_WIDTH, DIALOG_HEIGHT = 720, 480
+# weston's output (with-weston.sh) and the height of a title bar GTK draws.
+WAYLAND_OUTPUT = (1280, 1024)
+WAYLAND_TITLE_BAR = 30
+# How a person resizes a window on each desktop: a drag with a modifier
+# held (openbox: Alt and the right button; KWin 5: Meta and the right
+# button; weston: Super and the right button), here in steps.
+RESIZE_DRAG = {"openbox": ("alt", 3), "kwin": ("super", 3), "wayland": ("super", 3)}
+RESIZE_STEPS = [(20, 10), (40, 20), (60, 30), (80, 40)]
+DOUBLE_CLICK_GAP_S = 0.6
+# Nothing happening: at most this much work over a span, for the odd late
+# event; a frame clock (60 a second) or a timer goes far beyond it.
+IDLE_SPAN_S = 1
+IDLE_TICKS = 1
+IDLE_WAKEUPS = 2
 START_DEADLINE_S = 30
 SETTLE_DEADLINE_S = 10
 EXIT_DEADLINE_S = 10
@@ -68,24 +86,12 @@ x_window = None
 wm = None
 x_events = None
 watchers = []
-
-
-def poll(read, done, deadline_s):
-    """Reads until done(value) holds or the deadline passes; the last value."""
-    end = time.monotonic() + deadline_s
-    value = read()
-    while not done(value) and time.monotonic() < end:
-        time.sleep(0.05)
-        value = read()
-    return value
+last_double_click = 0.0
 
 
 def run(*command):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, check=False,
-                              timeout=SETTLE_DEADLINE_S).stdout
-    except subprocess.TimeoutExpired:
-        return ""
+    """What a tool printed; a tool that hangs fails the test, naming it."""
+    return output(*command, deadline_s=SETTLE_DEADLINE_S)
 
 
 # ---- X11, through the command-line tools a desktop user has ----
@@ -323,17 +329,213 @@ def dialog_rect():
 
 
 def double_click_title_bar():
-    """As a person restores or maximises a window: a double click on the
-    middle of its title bar, which lies at the top of a maximised window."""
+    """As a person maximises or restores a window: a double click on the
+    middle of its title bar. Clicks closer to the last double click than
+    the window manager's and GTK's double-click time (openbox 500 ms, GTK
+    400 ms) would pair with its second click, so this one comes later, as
+    xdotool's --delay spaces the two clicks of a pair."""
+    global last_double_click
     if X11:
         x, y, w, _ = x_visible_rect()
         top = x_frame_extents(x_window)[2]
+        pointer_to(x + w // 2, y + top // 2)
     else:
-        # Weston's output window covers the display from its origin, and a
-        # maximised window's title bar lies at the top of the output.
-        x, y, w, top = 0, 0, wayland_window_geometry()[2], 30
-    run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + top // 2))
+        # The title bar GTK draws is at the top of the visible window.
+        x, y, w, _ = wayland_window_on_output()
+        wayland_pointer_to(x + w // 2, y + WAYLAND_TITLE_BAR // 2)
+    gap = last_double_click + DOUBLE_CLICK_GAP_S - time.monotonic()
+    if gap > 0:
+        time.sleep(gap)
     run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    last_double_click = time.monotonic()
+
+
+def wayland_output_window():
+    """weston's own X window, whose inside is its output."""
+    windows = run("xdotool", "search", "--class", "weston").split()
+    if not windows:
+        raise AssertionError("weston's X window is not there")
+    return windows[0]
+
+
+def pointer_location():
+    now = run("xdotool", "getmouselocation", "--shell")
+    found = [re.search(rf"^{name}=(-?\d+)$", now, re.MULTILINE) for name in ("X", "Y")]
+    return tuple(int(m.group(1)) for m in found) if all(found) else None
+
+
+def pointer_to(x, y, window=None):
+    """The X pointer to this point, of the screen or of this window, and
+    there: xdotool's --sync ends once the pointer has moved at all (and
+    waits for ever for a move to where it is already)."""
+    target = (x, y)
+    if window is not None:
+        place = run("xdotool", "getwindowgeometry", "--shell", window)
+        found = [re.search(rf"^{name}=(-?\d+)$", place, re.MULTILINE) for name in ("X", "Y")]
+        if not all(found):
+            raise AssertionError(f"no place for the X window {window}: {place}")
+        target = (int(found[0].group(1)) + x, int(found[1].group(1)) + y)
+
+    def move():
+        if pointer_location() != target:
+            run("xdotool", "mousemove", "--sync", str(target[0]), str(target[1]))
+        return pointer_location()
+
+    at = poll(move, target, SETTLE_DEADLINE_S)
+    if at != target:
+        raise AssertionError(f"the pointer is at {at}, not at {target}")
+
+
+def wayland_pointer_to(x, y):
+    pointer_to(x, y, wayland_output_window())
+
+
+def wayland_pointer_seen():
+    """How many pointer events the program's trace holds, and where on its
+    surface the last one put the pointer (None once it left)."""
+    events = re.findall(r"^(?!.* -> ).*wl_pointer@\d+\.(enter|motion|leave)\(([^)]*)\)",
+                        wayland_log(), re.MULTILINE)
+    at = None
+    if events and events[-1][0] != "leave":
+        args = [a.strip() for a in events[-1][1].split(",")]
+        at = (round(float(args[-2])), round(float(args[-1])))
+    return len(events), at
+
+
+def wayland_window_on_output():
+    """Where the visible window lies on weston's output, in the X pointer's
+    terms, which Wayland tells no client. The window's trace says where on
+    its surface the pointer is. weston may pass on the first X moves late,
+    and then as moves from where its own pointer was, so the pointer goes
+    to the output's corner first, then round the output until the window
+    sees it, and then to the middle of the window, with the aim corrected
+    until the window sees it there."""
+    geometry = wayland_window_geometry()
+    if geometry is None:
+        raise AssertionError("the window has set no window geometry")
+    gx, gy, gw, gh = geometry
+    # weston's pointer stops at the output's edges, so two moves into its
+    # corner bring it where the X pointer is.
+    wayland_pointer_to(1, 1)
+    wayland_pointer_to(0, 0)
+    if (gw, gh) == WAYLAND_OUTPUT:
+        return (0, 0) + WAYLAND_OUTPUT
+    off = None
+    w, h = WAYLAND_OUTPUT
+    for aim in [(w // 2 + 7, h // 2 + 5), (w // 4, h // 4), (3 * w // 4, h // 4),
+                (w // 4, 3 * h // 4), (3 * w // 4, 3 * h // 4), (w // 2, h // 2)]:
+        before = wayland_pointer_seen()[0]
+        wayland_pointer_to(*aim)
+        seen = poll(wayland_pointer_seen, lambda s: s[0] > before and s[1] is not None, 1)
+        if seen[1] is not None:
+            off = (aim[0] - seen[1][0], aim[1] - seen[1][1])
+            break
+    if off is None:
+        raise AssertionError("the window never saw the pointer on weston's output")
+    middle = (gx + gw // 2, gy + gh // 2)
+    for _ in range(3):
+        aim = (off[0] + middle[0], off[1] + middle[1])
+        before = wayland_pointer_seen()[0]
+        wayland_pointer_to(*aim)
+        seen = poll(wayland_pointer_seen, lambda s: s[0] > before and s[1] == middle,
+                    SETTLE_DEADLINE_S)
+        if seen[1] == middle:
+            return (off[0] + gx, off[1] + gy, gw, gh)
+        if seen[1] is not None:
+            off = (aim[0] - seen[1][0], aim[1] - seen[1][1])
+    raise AssertionError(f"the window saw the pointer at {seen[1]}, not at its middle {middle}")
+
+
+def resize_as_a_person():
+    """The window manager's own resize, as a person asks for it: a drag with
+    its modifier held, from inside the window near its bottom-right corner,
+    which grows the window by as much as the pointer moves. Returns where the
+    window ends, as visible_rect() gives it."""
+    modifier, button = RESIZE_DRAG[SETUP]
+    x, y, w, h = x_visible_rect() if X11 else wayland_window_on_output()
+
+    def move(px, py):
+        if X11:
+            pointer_to(px, py)
+        else:
+            wayland_pointer_to(px, py)
+
+    at = (x + w - 30, y + h - 30)
+    move(*at)
+    run("xdotool", "keydown", modifier, "mousedown", str(button))
+    try:
+        for dx, dy in RESIZE_STEPS:
+            move(at[0] + dx, at[1] + dy)
+        # A window manager may take the first move past its threshold as the
+        # drag's start, or the last one late: a hand's small tremor at the
+        # end, until the window has followed the pointer.
+        want = (w + dx, h + dy)
+        got = None
+        end = time.monotonic() + SETTLE_DEADLINE_S
+        while time.monotonic() < end:
+            got = poll(visible_rect, lambda r: r is not None and r[2:] == want, 0.5)
+            if got is not None and got[2:] == want:
+                break
+            move(at[0] + dx + 1, at[1] + dy)
+            move(at[0] + dx, at[1] + dy)
+        if got is None or got[2:] != want:
+            raise AssertionError(f"a drag by {dx}, {dy} left the window at {got}, "
+                                 f"not {want[0]} x {want[1]}")
+    finally:
+        run("xdotool", "mouseup", str(button), "keyup", modifier)
+    return got
+
+
+def work_while_idle():
+    """What the program does over IDLE_SPAN_S in which nothing happens: the
+    CPU time it takes (clock ticks) and how often its main thread, where
+    every frame and every timer runs, wakes up."""
+    def sample():
+        with open(f"/proc/{process.pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        with open(f"/proc/{process.pid}/task/{process.pid}/status", encoding="ascii") as status:
+            wakeups = sum(int(line.split()[1]) for line in status
+                          if line.split(":")[0].endswith("ctxt_switches"))
+        return int(fields[11]) + int(fields[12]), wakeups
+
+    before = sample()
+    # The measure's own span, not a wait for anything.
+    time.sleep(IDLE_SPAN_S)
+    after = sample()
+    return after[0] - before[0], after[1] - before[1]
+
+
+def assert_idle(test, after):
+    """Once the window has settled the program does nothing until something
+    happens. A resize's last frames may still be drawn, so spans are taken
+    until one is quiet, up to SETTLE_DEADLINE_S; a piece that works every
+    frame or every tick never gets there."""
+    spans = []
+    end = time.monotonic() + SETTLE_DEADLINE_S
+    while not spans or (spans[-1][0] > IDLE_TICKS or spans[-1][1] > IDLE_WAKEUPS) \
+            and time.monotonic() < end:
+        spans.append(work_while_idle())
+    ticks, wakeups = spans[-1]
+    test.assertTrue(ticks <= IDLE_TICKS and wakeups <= IDLE_WAKEUPS,
+                    f"after {after} the program still works while nothing happens: "
+                    f"(clock ticks, main-thread wake-ups) per {IDLE_SPAN_S} s: {spans}")
+
+
+def maximising_rule():
+    """openbox's own configuration with one rule added: every window opens
+    maximised."""
+    if SETUP != "openbox":
+        raise AssertionError(f"no maximising rule for {SETUP}")
+    with open("/etc/xdg/openbox/rc.xml", encoding="utf-8") as config:
+        text = config.read()
+    if "<applications>" not in text:
+        raise AssertionError("openbox's configuration has no <applications> section")
+    text = text.replace("<applications>", "<applications><application class=\"*\">"
+                        "<maximized>yes</maximized></application>", 1)
+    path = os.path.join(work, "openbox-rc.xml")
+    with open(path, "w", encoding="utf-8") as config:
+        config.write(text)
+    return path
 
 
 def start_window_manager():
@@ -341,7 +543,10 @@ def start_window_manager():
     # In a process group of its own, with everything it starts: KWin has
     # its own session bus, on which it starts the services that handle its
     # shortcuts (Alt+F4), and these go with it.
-    wm = subprocess.Popen(WINDOW_MANAGERS[SETUP], stdout=subprocess.DEVNULL,
+    command = list(WINDOW_MANAGERS[SETUP])
+    if MAXIMISED == WM_RULE:
+        command += ["--config-file", maximising_rule()]
+    wm = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, start_new_session=True)
     managed = poll(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                    lambda out: "window id" in out, START_DEADLINE_S)
@@ -362,8 +567,8 @@ def setUpModule():
                XDG_CONFIG_HOME=os.path.join(work, "config"))
     if not X11:
         env["WAYLAND_DEBUG"] = "1"
-    if MAXIMISING_MODULE:
-        env["GTK_MODULES"] = MAXIMISING_MODULE
+    if MAXIMISED and MAXIMISED != WM_RULE:
+        env["GTK_MODULES"] = MAXIMISED
     if SETUP in WINDOW_MANAGERS:
         start_window_manager()
     if X11:
@@ -404,7 +609,7 @@ def setUpModule():
             raise AssertionError(f"{len(shown)} shown windows instead of one")
         x_window = int(shown[0])
     # The desktop may still be placing and sizing the window.
-    if not MAXIMISING_MODULE:
+    if not MAXIMISED:
         poll(visible_rect, settled, SETTLE_DEADLINE_S)
 
 
@@ -536,22 +741,106 @@ class SourceDialogTest(unittest.TestCase):
         self.assertEqual(rect[2:], (DIALOG_WIDTH, DIALOG_HEIGHT))
 
 
-class MaximisedStartTest(unittest.TestCase):
-    """A window the desktop maximises as it opens is the desktop's to size:
-    nothing of the program's own sizing acts on it."""
+def full_size():
+    return x_root_size() if X11 else WAYLAND_OUTPUT
 
-    def test_fills_the_screen_and_restores_to_720_by_640(self):
-        screen = x_root_size() if X11 else (1280, 1024)
-        full = poll(visible_rect, lambda r: r is not None and r[2:] == screen, SETTLE_DEADLINE_S)
-        self.assertEqual(full and full[2:], screen, "the maximised window")
-        if SETUP == "openbox":
-            # wxGTK 3.2 maps the window at a 2 x 1 placeholder while it waits
-            # for the frame's size, and openbox restores it to that.
-            return
+
+def wait_for_size(size, what):
+    got = poll(visible_rect, lambda r: r is not None and r[2:] == size, SETTLE_DEADLINE_S)
+    if got is None or got[2:] != size:
+        raise AssertionError(f"{what}: {got} is not {size[0]} x {size[1]}")
+    return got
+
+
+def wait_for_rect(rect, what):
+    """The window back at this place and size; on Wayland, which tells no
+    client where a window is, at this size."""
+    def there(r):
+        return r is not None and (r == rect if X11 else r[2:] == rect[2:])
+    got = poll(visible_rect, there, SETTLE_DEADLINE_S)
+    if not there(got):
+        raise AssertionError(f"{what}: {got} instead of {rect}")
+    return got
+
+
+def maximise_and_restore(back_to):
+    """A person's double click on the title bar, and another once the window
+    fills the screen; the window must come back where it was."""
+    double_click_title_bar()
+    wait_for_size(full_size(), "the maximised window")
+    double_click_title_bar()
+    return wait_for_rect(back_to, "the window restored after a maximise")
+
+
+def minimise_and_restore(back_to):
+    """As a taskbar does: the window minimised, then activated again; it
+    must come back where it was."""
+    run("xdotool", "windowminimize", "--sync", str(x_window))
+    state = poll(lambda: x_property(x_window, "WM_STATE") or "", lambda s: "Iconic" in s,
+                 SETTLE_DEADLINE_S)
+    if "Iconic" not in state:
+        raise AssertionError(f"the window was not minimised: {state}")
+    run("xdotool", "windowactivate", "--sync", str(x_window))
+    return wait_for_rect(back_to, "the window restored after a minimise")
+
+
+def centre_of_screen():
+    screen = x_root_size()
+    return ((screen[0] - WIDTH) // 2, (screen[1] - HEIGHT) // 2)
+
+
+class IdleAndPersonsSizeTest(unittest.TestCase):
+    """The settled window does nothing while nothing happens; a size a person
+    gives it is its size from then on, through a minimise and a maximise,
+    and the window is as idle at that size. The steps run in order."""
+
+    persons_rect = None
+
+    def test_1_idle_once_settled(self):
+        assert_idle(self, "the window settled")
+
+    def test_2_takes_the_size_a_person_gives_it(self):
+        if SETUP not in RESIZE_DRAG:
+            self.skipTest("with no window manager a person cannot resize the window")
+        type(self).persons_rect = resize_as_a_person()
+
+    def test_3_idle_after_a_persons_resize(self):
+        if self.persons_rect is None:
+            self.skipTest("the window was not resized")
+        assert_idle(self, "a person's resize")
+
+    def test_4_keeps_a_persons_size_through_minimise_and_restore(self):
+        if self.persons_rect is None or not X11:
+            self.skipTest("weston offers a person no way back to a minimised window")
+        minimise_and_restore(self.persons_rect)
+
+    def test_5_keeps_a_persons_size_through_maximise_and_restore(self):
+        if self.persons_rect is None:
+            self.skipTest("the window was not resized")
+        maximise_and_restore(self.persons_rect)
+        assert_idle(self, "a maximise and a restore")
+
+
+class MaximisedStartTest(unittest.TestCase):
+    """A window the desktop maximises as it opens is the desktop's to size
+    until it is restored; then it comes back at its own size, centred, as if
+    it had opened there, and from then on the desktop and the person size
+    it."""
+
+    def test_fills_the_screen_then_restores_to_its_own_size_and_place(self):
+        wait_for_size(full_size(), "the maximised window")
         double_click_title_bar()
-        restored = poll(visible_rect, lambda r: r is not None and r[2:] == (WIDTH, HEIGHT),
-                        SETTLE_DEADLINE_S)
-        self.assertEqual(restored and restored[2:], (WIDTH, HEIGHT), "the restored window")
+        restored = wait_for_size((WIDTH, HEIGHT), "the window restored the first time")
+        if X11:
+            self.assertEqual(restored[:2], centre_of_screen(), "the restored window's place")
+        assert_idle(self, "the first restore")
+        # The next maximise is the desktop's own, with a place to go back to.
+        maximise_and_restore(restored)
+        if SETUP in RESIZE_DRAG:
+            persons_rect = resize_as_a_person()
+            maximise_and_restore(persons_rect)
+            if X11:
+                minimise_and_restore(persons_rect)
 
 
 class WindowCloseTest(unittest.TestCase):
@@ -577,8 +866,8 @@ class WindowCloseTest(unittest.TestCase):
 
 
 def load_tests(loader, standard_tests, pattern):
-    classes = ([MaximisedStartTest] if MAXIMISING_MODULE else
-               [DesktopWindowTest, SourceDialogTest, WindowCloseTest])
+    classes = ([MaximisedStartTest] if MAXIMISED else
+               [DesktopWindowTest, IdleAndPersonsSizeTest, SourceDialogTest, WindowCloseTest])
     suite = unittest.TestSuite()
     for case in classes:
         suite.addTests(loader.loadTestsFromTestCase(case))
