@@ -28,8 +28,9 @@ class wxTextCtrl;
 void NameProgramForDesktop();
 
 // A top-level window the program sizes itself is seen at that size on every
-// desktop, and a frame opens centred; what it needs for that lives as long
-// as the window.
+// desktop, a frame opens centred and comes back so from a maximised start,
+// and its one-line labels stay one line; what it needs for that lives as
+// long as the window.
 void KeepWindowAsMade(wxTopLevelWindow* window);
 
 // After a change of the desktop's font, text scale or theme the window lays

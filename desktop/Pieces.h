@@ -29,6 +29,9 @@ void KeepVisibleSizeOnWayland(wxTopLevelWindow* window);
 void KeepFrameSizeOnX11(wxTopLevelWindow* window);
 // desktop/CentreOnceFramed.cpp
 void CentreOnceFramed(wxTopLevelWindow* window);
+// desktop/OneLineLabels.cpp: the window's static texts, each one line, stay
+// one line however narrow the window makes them.
+void KeepLabelsOnOneLine(wxWindow* window);
 // desktop/RestoreMaximisedStart.cpp
 void RestoreMaximisedStartAsMade(wxTopLevelWindow* window);
 

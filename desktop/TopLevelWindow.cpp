@@ -60,6 +60,7 @@ void KeepWindowAsMade(wxTopLevelWindow* window)
     WatchSelectionsIn(window->GetHandle());
     KeepVisibleSizeOnWayland(window);
     KeepFrameSizeOnX11(window);
+    KeepLabelsOnOneLine(window);
     // GTK centres a dialog on its parent itself.
     if (window->GetParent() == nullptr)
     {

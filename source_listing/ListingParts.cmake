@@ -17,6 +17,7 @@ set(DRENLOW_LISTING_PARTS
     desktop/TopLevelWindow.cpp
     desktop/CentreOnceFramed.cpp
     desktop/RestoreMaximisedStart.cpp
+    desktop/OneLineLabels.cpp
     desktop/WaylandShadowSize.cpp
     desktop/FrameExtentsAfterMap.cpp
     desktop/SettingsChangeRelayout.cpp

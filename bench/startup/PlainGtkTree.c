@@ -120,8 +120,8 @@ int main(int argc, char** argv)
     GtkWidget* bottom = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     g_object_set(bottom, "margin", 5, NULL);
     GtkWidget* version = gtk_label_new(
-        "This is version 1. Actual release is available in https://matrix.example.org "
-        "chat room: #drenlow:matrix.example.org");
+        "This is version 1. Actual release is available in https://example.org "
+        "chat room: #drenlow:example.org");
     /* One point smaller than the theme's font, as the program's label. */
     PangoContext* context = gtk_widget_get_pango_context(version);
     PangoFontDescription* font =
