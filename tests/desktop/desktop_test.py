@@ -335,19 +335,25 @@ def double_click_title_bar():
     400 ms) would pair with its second click, so this one comes later, as
     xdotool's --delay spaces the two clicks of a pair."""
     global last_double_click
-    if X11:
-        x, y, w, _ = x_visible_rect()
-        top = x_frame_extents(x_window)[2]
-        pointer_to(x + w // 2, y + top // 2)
-    else:
-        # The title bar GTK draws is at the top of the visible window.
-        x, y, w, _ = wayland_window_on_output()
-        wayland_pointer_to(x + w // 2, y + WAYLAND_TITLE_BAR // 2)
     gap = last_double_click + DOUBLE_CLICK_GAP_S - time.monotonic()
     if gap > 0:
         time.sleep(gap)
-    run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    if X11:
+        x, y, w, _ = x_visible_rect()
+        top = x_frame_extents(x_window)[2]
+        aim = (x + w // 2, y + top // 2)
+    else:
+        # The title bar GTK draws is at the top of the visible window.
+        x, y, w, _ = wayland_window_on_output()
+        aim = (x + w // 2, y + WAYLAND_TITLE_BAR // 2)
+        wayland_pointer_to(*aim)
+        aim = pointer_location()
+    # The move and the clicks in one go, so that nothing comes between.
+    run("xdotool", "mousemove", str(aim[0]), str(aim[1]),
+        "click", "--repeat", "2", "--delay", "80", "1")
+    aimed = pointer_location()
     last_double_click = time.monotonic()
+    return aimed
 
 
 def wayland_output_window():
@@ -766,10 +772,26 @@ def wait_for_rect(rect, what):
 def maximise_and_restore(back_to):
     """A person's double click on the title bar, and another once the window
     fills the screen; the window must come back where it was."""
-    double_click_title_bar()
-    wait_for_size(full_size(), "the maximised window")
+    double_click_until(lambda r: r is not None and r[2:] == full_size(), "the maximised window")
     double_click_title_bar()
     return wait_for_rect(back_to, "the window restored after a maximise")
+
+
+def double_click_until(done, what):
+    """A double click on the title bar, and the window as it then is. Under
+    load the X pointer has been seen to stand a little off where xdotool
+    put it by the time it clicks, below the title bar (openbox, after a
+    resize and a minimise): a double click that did not land where it was
+    aimed is made again, as a person would; one that landed and did nothing
+    fails."""
+    for _ in range(3):
+        aimed = double_click_title_bar()
+        got = poll(visible_rect, done, SETTLE_DEADLINE_S if aimed is None else 2)
+        if done(got) or aimed is None or pointer_location() == aimed:
+            break
+    if not done(got):
+        raise AssertionError(f"{what}: {got}, after a double click at {aimed}")
+    return got
 
 
 def minimise_and_restore(back_to):
@@ -781,6 +803,11 @@ def minimise_and_restore(back_to):
     if "Iconic" not in state:
         raise AssertionError(f"the window was not minimised: {state}")
     run("xdotool", "windowactivate", "--sync", str(x_window))
+    # Shown again, not only placed: openbox draws its animation first.
+    shown = poll(lambda: run("xwininfo", "-id", str(x_window)),
+                 lambda out: "IsViewable" in out, SETTLE_DEADLINE_S)
+    if "IsViewable" not in shown:
+        raise AssertionError("the window was not shown again after its minimise")
     return wait_for_rect(back_to, "the window restored after a minimise")
 
 
@@ -809,16 +836,16 @@ class IdleAndPersonsSizeTest(unittest.TestCase):
             self.skipTest("the window was not resized")
         assert_idle(self, "a person's resize")
 
-    def test_4_keeps_a_persons_size_through_minimise_and_restore(self):
-        if self.persons_rect is None or not X11:
-            self.skipTest("weston offers a person no way back to a minimised window")
-        minimise_and_restore(self.persons_rect)
-
-    def test_5_keeps_a_persons_size_through_maximise_and_restore(self):
+    def test_4_keeps_a_persons_size_through_maximise_and_restore(self):
         if self.persons_rect is None:
             self.skipTest("the window was not resized")
         maximise_and_restore(self.persons_rect)
         assert_idle(self, "a maximise and a restore")
+
+    def test_5_keeps_a_persons_size_through_minimise_and_restore(self):
+        if self.persons_rect is None or not X11:
+            self.skipTest("weston offers a person no way back to a minimised window")
+        minimise_and_restore(self.persons_rect)
 
 
 class MaximisedStartTest(unittest.TestCase):
