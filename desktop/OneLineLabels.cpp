@@ -28,7 +28,7 @@ void KeepLabelsOnOneLine(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren())
     {
-        wxStaticText* text = wxDynamicCast(child, wxStaticText);
+        wxStaticText* text = dynamic_cast<wxStaticText*>(child);
         if (text == nullptr || !GTK_IS_LABEL(text->GetHandle()))
             continue;
         GtkWidget* label = text->GetHandle();

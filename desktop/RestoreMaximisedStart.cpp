@@ -28,7 +28,6 @@ struct MaximisedStart
     bool openedPlaced = false;
     bool placedOnScreen = false;
     bool restored = false;
-    int puts = 0;
 };
 
 bool InOwnState(GtkWidget* widget)
@@ -55,21 +54,15 @@ bool SeenAsMade(GtkWidget* widget, MaximisedStart* start)
 
 // As the window comes back from the desktop's size the first time, it is
 // made its own size, its frame (the window manager's, counted as the other
-// pieces count it) centred on the work area of its monitor. The frame's
-// size for the restored window may come after the restore, and the size is
-// then asked again; three times at most, so that a window manager that
-// will not give this size is not asked forever.
+// pieces count it) centred on the work area of its monitor. Where the frame
+// the window manager gives the restored window differs from the one it had
+// maximised (openbox), wxGTK keeps the frame's size as it learns the new one.
 void PutWindowAsMade(GtkWidget* widget, MaximisedStart* start)
 {
     GdkWindow* surface = gtk_widget_get_window(widget);
     wxTopLevelWindowGTK::DecorSize frame;
-    if (!start->restored || !InOwnState(widget) || !ReadFrameExtents(surface, frame))
+    if (!ReadFrameExtents(surface, frame))
         return;
-    if (start->puts++ == 3)
-    {
-        LetGoOfWidget(widget, start);
-        return;
-    }
     const wxSize content(wxMax(1, start->made.x - frame.left - frame.right),
                          wxMax(1, start->made.y - frame.top - frame.bottom));
     GdkRectangle area;
@@ -120,14 +113,6 @@ gboolean OnRestoreStateChanged(GtkWidget* widget, GdkEventWindowState* event, gp
     return FALSE;
 }
 
-gboolean OnRestoreFrameChanged(GtkWidget* widget, GdkEventProperty* event, gpointer data)
-{
-    if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") &&
-        !SeenAsMade(widget, static_cast<MaximisedStart*>(data)))
-        PutWindowAsMade(widget, static_cast<MaximisedStart*>(data));
-    return FALSE;
-}
-
 gboolean OnRestoreConfigured(GtkWidget* widget, GdkEventConfigure*, gpointer data)
 {
     SeenAsMade(widget, static_cast<MaximisedStart*>(data));
@@ -142,8 +127,6 @@ void RestoreMaximisedStartAsMade(wxTopLevelWindow* window)
     GtkWidget* widget = window->GetHandle();
     MaximisedStart* start = KeepWithWidget(widget, new MaximisedStart{window->GetSize()});
     g_signal_connect_after(widget, "window-state-event", G_CALLBACK(OnRestoreStateChanged),
-                           start);
-    g_signal_connect_after(widget, "property-notify-event", G_CALLBACK(OnRestoreFrameChanged),
                            start);
     g_signal_connect_after(widget, "configure-event", G_CALLBACK(OnRestoreConfigured), start);
 }
