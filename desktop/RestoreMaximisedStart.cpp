@@ -54,14 +54,15 @@ bool SeenAsMade(GtkWidget* widget, MaximisedStart* start)
 
 // As the window comes back from the desktop's size the first time, it is
 // made its own size, its frame (the window manager's, counted as the other
-// pieces count it) centred on the work area of its monitor. Where the frame
-// the window manager gives the restored window differs from the one it had
-// maximised (openbox), wxGTK keeps the frame's size as it learns the new one.
+// pieces count it) centred on the work area of its monitor. The frame the
+// window manager gives the restored window may differ from the one it had
+// maximised and come after the restore (openbox), and the size is then asked
+// again.
 void PutWindowAsMade(GtkWidget* widget, MaximisedStart* start)
 {
     GdkWindow* surface = gtk_widget_get_window(widget);
     wxTopLevelWindowGTK::DecorSize frame;
-    if (!ReadFrameExtents(surface, frame))
+    if (!start->restored || !InOwnState(widget) || !ReadFrameExtents(surface, frame))
         return;
     const wxSize content(wxMax(1, start->made.x - frame.left - frame.right),
                          wxMax(1, start->made.y - frame.top - frame.bottom));
@@ -113,6 +114,15 @@ gboolean OnRestoreStateChanged(GtkWidget* widget, GdkEventWindowState* event, gp
     return FALSE;
 }
 
+gboolean OnRestoreFrameChanged(GtkWidget* widget, GdkEventProperty* event, gpointer data)
+{
+    MaximisedStart* start = static_cast<MaximisedStart*>(data);
+    if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") &&
+        !SeenAsMade(widget, start))
+        PutWindowAsMade(widget, start);
+    return FALSE;
+}
+
 gboolean OnRestoreConfigured(GtkWidget* widget, GdkEventConfigure*, gpointer data)
 {
     SeenAsMade(widget, static_cast<MaximisedStart*>(data));
@@ -127,6 +137,8 @@ void RestoreMaximisedStartAsMade(wxTopLevelWindow* window)
     GtkWidget* widget = window->GetHandle();
     MaximisedStart* start = KeepWithWidget(widget, new MaximisedStart{window->GetSize()});
     g_signal_connect_after(widget, "window-state-event", G_CALLBACK(OnRestoreStateChanged),
+                           start);
+    g_signal_connect_after(widget, "property-notify-event", G_CALLBACK(OnRestoreFrameChanged),
                            start);
     g_signal_connect_after(widget, "configure-event", G_CALLBACK(OnRestoreConfigured), start);
 }
