@@ -511,18 +511,25 @@ def work_while_idle():
     return after[0] - before[0], after[1] - before[1]
 
 
-def assert_idle(test, after):
-    """Once the window has settled the program does nothing until something
-    happens. A resize's last frames may still be drawn, so spans are taken
-    until one is quiet, up to SETTLE_DEADLINE_S; a piece that works every
-    frame or every tick never gets there."""
+def quiet(span):
+    return span[0] <= IDLE_TICKS and span[1] <= IDLE_WAKEUPS
+
+
+def wait_until_quiet():
+    """Spans of IDLE_SPAN_S until one is quiet, up to SETTLE_DEADLINE_S: a
+    resize's last frames may still be drawn. Returns them all."""
     spans = []
     end = time.monotonic() + SETTLE_DEADLINE_S
-    while not spans or (spans[-1][0] > IDLE_TICKS or spans[-1][1] > IDLE_WAKEUPS) \
-            and time.monotonic() < end:
+    while not spans or not quiet(spans[-1]) and time.monotonic() < end:
         spans.append(work_while_idle())
-    ticks, wakeups = spans[-1]
-    test.assertTrue(ticks <= IDLE_TICKS and wakeups <= IDLE_WAKEUPS,
+    return spans
+
+
+def assert_idle(test, after):
+    """Once the window has settled the program does nothing until something
+    happens; a piece that works every frame or every tick is never quiet."""
+    spans = wait_until_quiet()
+    test.assertTrue(quiet(spans[-1]),
                     f"after {after} the program still works while nothing happens: "
                     f"(clock ticks, main-thread wake-ups) per {IDLE_SPAN_S} s: {spans}")
 
@@ -759,11 +766,15 @@ def wait_for_size(size, what):
 
 
 def wait_for_rect(rect, what):
-    """The window back at this place and size; on Wayland, which tells no
-    client where a window is, at this size."""
+    """The window back at this place and size (on Wayland, which tells no
+    client where a window is, at this size), and still there once the
+    program has done all it does about it."""
     def there(r):
         return r is not None and (r == rect if X11 else r[2:] == rect[2:])
     got = poll(visible_rect, there, SETTLE_DEADLINE_S)
+    if there(got):
+        wait_until_quiet()
+        got = visible_rect()
     if not there(got):
         raise AssertionError(f"{what}: {got} instead of {rect}")
     return got
