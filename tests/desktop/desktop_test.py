@@ -31,7 +31,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import find_frame, descendants  # noqa: E402
-from waits import output, poll  # noqa: E402
+from waits import Program, output, poll  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -203,8 +203,7 @@ def x_wm_class():
 # ---- Wayland, through the protocol the program speaks ----
 
 def wayland_log():
-    with open(os.path.join(work, "stderr"), encoding="utf-8", errors="replace") as log:
-        return log.read()
+    return process.stderr()
 
 
 def wayland_toplevels():
@@ -600,13 +599,13 @@ def setUpModule():
         if not poll(mark, bool, START_DEADLINE_S):
             raise AssertionError("xev does not report the root window's events")
 
-    with open(os.path.join(work, "stderr"), "w") as err:
-        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=err)
+    process = Program([PROGRAM], env=env)
     end = time.monotonic() + START_DEADLINE_S
     # The window's controls reach the bus a little after the window itself.
     while time.monotonic() < end:
-        if process.poll() is not None:
-            raise AssertionError(f"{PROGRAM} exited with {process.returncode}")
+        if not process.alive():
+            raise AssertionError(f"{PROGRAM} exited with {process.process.returncode}: "
+                                 f"{process.stderr()}")
         frame = find_frame(process.pid)
         if frame is not None and core_box_count() == 64:
             break
@@ -627,13 +626,8 @@ def setUpModule():
 
 
 def tearDownModule():
-    if process is not None and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=EXIT_DEADLINE_S)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+    if process is not None:
+        process.stop(EXIT_DEADLINE_S)
     for watcher in watchers:
         watcher.terminate()
         watcher.wait()
@@ -896,11 +890,10 @@ class WindowCloseTest(unittest.TestCase):
                        and a.name == "Close"]
             self.assertEqual(len(buttons), 1)
             buttons[0].queryAction().doAction(0)
-        try:
-            status = process.wait(timeout=EXIT_DEADLINE_S)
-        except subprocess.TimeoutExpired:
+        status = process.wait_for_end(EXIT_DEADLINE_S)
+        if status is None:
             self.fail("the program is still running after the close")
-        self.assertEqual(status, 0)
+        self.assertEqual(status, 0, process.stderr())
 
 
 def load_tests(loader, standard_tests, pattern):
