@@ -309,12 +309,14 @@ def focus_weston():
 
 
 def font_of(accessible):
-    """The font a text shows in, as GTK tells a screen reader."""
+    """The font a text shows in, as GTK tells a screen reader, and where its
+    caret is: a change of font leaves the caret where it was."""
     try:
-        attributes = accessible.queryText().getDefaultAttributeSet()
+        text = accessible.queryText()
     except NotImplementedError:
         return None
-    return attributes.get("family-name"), attributes.get("size")
+    attributes = text.getDefaultAttributeSet()
+    return attributes.get("family-name"), attributes.get("size"), text.caretOffset
 
 
 T0 = time.monotonic()
