@@ -40,6 +40,9 @@ SETUP, PROGRAM = sys.argv[1], sys.argv[2]
 X11 = SETUP == "x11"
 START_DEADLINE_S = 20
 CHANGE_DEADLINE_S = 30
+# How long the running window may take to lay out again after a change:
+# well within a second here, a few on a busy machine.
+SETTLE_DEADLINE_S = 10
 DIALOG_TITLE = "Source code of Drenlow"
 SHOW_LABEL = "Show source code"
 
@@ -51,9 +54,11 @@ OWN_THEME_CSS = ('@import url("resource:///org/gtk/libgtk/theme/Adwaita/gtk-cont
 # (name, font, text scale, theme). The first is where the running window
 # starts; the changes follow one another in this order.
 STARTING = ("start", "Sans 10", 1.0, "Adwaita")
+# The scale comes first: a change of the resolution alone, with the same
+# font, is the one after which GTK's own font metrics lag.
 CHANGES = [
-    ("larger font", "Sans 13", 1.0, "Adwaita"),
     ("text scale", "Sans 10", 1.25, "Adwaita"),
+    ("larger font", "Sans 13", 1.0, "Adwaita"),
     ("font family", "DejaVu Serif 12", 1.0, "Adwaita"),
     ("own theme", "Sans 10", 1.0, OWN_THEME),
 ]
@@ -446,7 +451,7 @@ class FontChangeTest(unittest.TestCase):
                 apply_settings(font, scale, theme)
                 wanted_main, wanted_dialog = expected[name]
                 seen = poll(lambda: (layout(program.frame()), layout(program.dialog())),
-                            lambda s: s == (wanted_main, wanted_dialog), CHANGE_DEADLINE_S)
+                            lambda s: s == (wanted_main, wanted_dialog), SETTLE_DEADLINE_S)
                 self.assertSameLayout(seen[0], wanted_main, f"main window after {name}")
                 self.assertSameLayout(seen[1], wanted_dialog, f"source dialog after {name}")
 
@@ -454,7 +459,7 @@ class FontChangeTest(unittest.TestCase):
         program.close_dialog()
         apply_settings(*STARTING[1:])
         seen = poll(lambda: layout(program.frame()), lambda rows: rows == started,
-                    CHANGE_DEADLINE_S)
+                    SETTLE_DEADLINE_S)
         self.assertIsNone(program.process.poll(), "the program ended after the dialog closed")
         self.assertSameLayout(seen, started, "main window back at the start")
         self.assertIsNotNone(started_dialog)
