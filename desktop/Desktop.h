@@ -34,11 +34,22 @@ void NameProgramForDesktop();
 void KeepWindowAsMade(wxTopLevelWindow* window);
 
 // After a change of the desktop's font, text scale or theme the window lays
-// out again as if it had opened with the new settings; a font the program
-// made from the default one is made again from the new default. Call it
-// once the window's controls and fonts are all made; it lasts as long as
-// the window.
+// out again as if it had opened with the new settings. Call it once the
+// window's controls and fonts are all made; it lasts as long as the window.
 void FollowDesktopSettings(wxTopLevelWindow* window);
+
+// Sets a font the program makes from a control's default font (one point
+// smaller, monospace): make gets what GetFont gives and returns the font to
+// set. After a change of the desktop's font or theme it is made again from
+// the new default, as a new window would make it; every other control
+// follows the desktop by itself.
+void MakeFontFromDefault(wxWindow* control, wxVisualAttributes (*defaults)(wxWindowVariant),
+                         wxFont (*make)(wxFont));
+template <typename Control>
+void MakeFontFromDefault(Control* control, wxFont (*make)(wxFont))
+{
+    MakeFontFromDefault(control, &Control::GetClassDefaultAttributes, make);
+}
 
 // Names the window's text fields for screen readers: a field that follows a
 // static text is labelled by it, and the small field that follows a core
@@ -57,6 +68,11 @@ bool PutTextOnClipboard(const wxString& text);
 inline void NameProgramForDesktop() {}
 inline void KeepWindowAsMade(wxTopLevelWindow*) {}
 inline void FollowDesktopSettings(wxTopLevelWindow*) {}
+template <typename Control>
+void MakeFontFromDefault(Control* control, wxFont (*make)(wxFont))
+{
+    control->SetFont(make(control->GetFont()));
+}
 inline void NameFieldsForScreenReaders(wxWindow*) {}
 inline void NameTextForScreenReaders(wxTextCtrl*, const wxString&) {}
 inline bool PutTextOnClipboard(const wxString& text)

@@ -2,8 +2,9 @@
 // through a change of the desktop's font, text scale or theme. GTK restyles
 // its widgets, but the sizers go on using the old sizes, so GTK allocates
 // controls below their new minimum: labels are cut off and every check box
-// prints gtk_box_gadget_distribute criticals. A font made from the default
-// one (a smaller label, the source's monospace) keeps its old size too.
+// prints gtk_box_gadget_distribute criticals. A font the program made from a
+// control's default one (a smaller label, the source's monospace) is a
+// font of its own to wx, which GTK's change never reaches.
 // Upstream has no report of its own for this; the nearest, wxWidgets issue
 // #25733 (no new layout when the DPI changes), is open. Not fixed as of
 // wxWidgets 3.2.x.
@@ -18,95 +19,85 @@
 
 #ifdef DRENLOW_WITH_GTK
 
-#include <wx/font.h>
-#include <wx/stattext.h>
+#include "desktop/WidgetState.h"
+
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
-// A control whose font the program made from the desktop's default font:
-// that default then, and what was made of it.
-struct DerivedFont
+// A font the program makes from a control's default one, kept with the
+// control's widget: how the default is had and what is made of it.
+struct MadeFont
 {
-    wxWindow* control;
-    wxFont base;
-    wxFont made;
+    wxVisualAttributes (*defaults)(wxWindowVariant);
+    wxFont (*make)(wxFont);
 };
 
 struct Follower
 {
+    explicit Follower(wxTopLevelWindow* followed) : window(followed) {}
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+    ~Follower()
+    {
+        for (gulong notification : notifications)
+            g_signal_handler_disconnect(settings, notification);
+        StopWaiting();
+    }
+    void StopWaiting()
+    {
+        if (settleSource != 0)
+            g_source_remove(settleSource);
+        settleSource = 0;
+        if (clock != nullptr)
+        {
+            g_signal_handler_disconnect(clock, afterPaint);
+            g_object_unref(clock);
+        }
+        clock = nullptr;
+    }
+
     wxTopLevelWindow* window;
     GtkSettings* settings = nullptr;
     std::vector<gulong> notifications;
-    // The desktop's font as the window last saw it.
-    wxFont desktopFont;
+    // Each widget of the window's controls, with the control it is part of.
+    std::unordered_map<GtkWidget*, wxWindow*> controls;
     // Until the first change the window keeps the layout it was made with.
     bool changed = false;
-    std::vector<DerivedFont> derived;
-    guint signal = 0;
-    gulong hook = 0;
-    guint fieldsSource = 0;
+    // Waiting for GTK to finish restyling and allocating the window: the
+    // frame clock that is to paint it, or an idle while it has none.
+    GdkFrameClock* clock = nullptr;
+    gulong afterPaint = 0;
+    guint settleSource = 0;
 };
 
 // The settings that change the size of text or of what GTK draws round it.
 const char* const kSettings[] = {"notify::gtk-font-name", "notify::gtk-xft-dpi",
                                  "notify::gtk-theme-name"};
 
-// The default font as a new label shows it: the toolkit's own copy of the
-// desktop's font may still be the old one while a change is told, and a
-// control's own default attributes are those of its font, made or not.
-wxFont DesktopFont()
+// The made font of a control made again from the control's default as it is
+// now: GTK has taken the new setting by the time it is told, and a new
+// widget of the control's kind shows the new default, where the control's
+// own widget shows the font the program gave it. A multi-line text takes
+// its new font by being filled again, which puts the caret at the end; it
+// goes back where it was.
+void MakeAgain(wxWindow* control, const MadeFont& font)
 {
-    return wxStaticText::GetClassDefaultAttributes().font;
-}
-
-// Looked for at the first change, not at every start: asking a control
-// that follows the default font for its font costs a widget made and
-// dropped. By then such a control has the new default; one with a font the
-// program made has kept it (unless that is the new default by chance).
-void FindDerivedFonts(Follower& follower, const wxFont& newDefault)
-{
-    for (wxWindow* child : follower.window->GetChildren())
-    {
-        const wxFont made = child->GetFont();
-        if (made != newDefault && made != follower.desktopFont)
-            follower.derived.push_back(DerivedFont{child, follower.desktopFont, made});
-    }
-}
-
-// What the program made of the old default, made of the new one: the same
-// change of size, and the face, weight and slant of the default wherever
-// the program kept those.
-wxFont Rederive(const DerivedFont& font, const wxFont& newBase)
-{
-    wxFont made = font.made;
-    if (font.made.GetFaceName() == font.base.GetFaceName())
-        made.SetFaceName(newBase.GetFaceName());
-    if (font.made.GetWeight() == font.base.GetWeight())
-        made.SetWeight(newBase.GetWeight());
-    if (font.made.GetStyle() == font.base.GetStyle())
-        made.SetStyle(newBase.GetStyle());
-    made.SetFractionalPointSize(font.made.GetFractionalPointSize() +
-                                newBase.GetFractionalPointSize() -
-                                font.base.GetFractionalPointSize());
-    return made;
-}
-
-void RederiveFonts(Follower& follower, const wxFont& newBase)
-{
-    for (DerivedFont& font : follower.derived)
-    {
-        if (!newBase.IsOk() || newBase == font.base)
-            continue;
-        font.made = Rederive(font, newBase);
-        font.base = newBase;
-        font.control->SetFont(font.made);
-    }
+    const wxFont made = font.make(font.defaults(control->GetWindowVariant()).font);
+    if (!made.IsOk() || made == control->GetFont())
+        return;
+    wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(control);
+    const long caret = text != nullptr ? text->GetInsertionPoint() : 0;
+    control->SetFont(made);
+    if (text != nullptr)
+        text->SetInsertionPoint(caret);
 }
 
 wxTextCtrl* SingleLineField(wxWindow* control)
@@ -127,31 +118,95 @@ wxSize FreshFieldSize(const wxTextCtrl* field)
     return size;
 }
 
-gboolean MeasureFields(gpointer data)
+// What a check box of this label, style, font and state measures in a new
+// window.
+wxSize FreshBoxSize(const wxCheckBox* box)
 {
-    Follower& follower = *static_cast<Follower*>(data);
-    follower.fieldsSource = 0;
+    wxCheckBox* twin = new wxCheckBox(box->GetParent(), wxID_ANY, box->GetLabel(),
+                                      wxDefaultPosition, wxDefaultSize,
+                                      box->GetWindowStyleFlag());
+    twin->Set3StateValue(box->Get3StateValue());
+    if (twin->GetFont() != box->GetFont())
+        twin->SetFont(box->GetFont());
+    const wxSize size = twin->GetBestSize();
+    twin->Destroy();
+    return size;
+}
+
+// Once GTK has restyled and allocated the window, every control is
+// measured again: one measured while GTK restyled it may not have had all
+// of its new style yet. A check box is measured on a twin: after a change
+// of the text scale its mark keeps its place from the old font metrics
+// (GTK takes the mark's baseline from the box's own Pango context, whose
+// metrics stay those of the old resolution), so the box stays a pixel off
+// the height it has in a new window, however often it is measured. No
+// upstream report found; not fixed as of GTK 3.24.38 with Pango 1.50.
+void Settle(Follower& follower)
+{
+    follower.StopWaiting();
     std::map<std::pair<long, wxString>, wxSize> fresh;
     bool resized = false;
     for (wxWindow* child : follower.window->GetChildren())
     {
-        wxTextCtrl* field = SingleLineField(child);
-        if (field == nullptr)
-            continue;
-        const std::pair<long, wxString> kind(field->GetWindowStyleFlag(),
-                                             field->GetFont().GetNativeFontInfoDesc());
-        auto known = fresh.find(kind);
-        if (known == fresh.end())
-            known = fresh.emplace(kind, FreshFieldSize(field)).first;
-        if (field->GetBestSize() != known->second)
+        const wxSize before = child->GetBestSize();
+        wxSize now;
+        if (wxTextCtrl* field = SingleLineField(child))
         {
-            field->CacheBestSize(known->second);
+            const std::pair<long, wxString> kind(field->GetWindowStyleFlag(),
+                                                 field->GetFont().GetNativeFontInfoDesc());
+            auto known = fresh.find(kind);
+            if (known == fresh.end())
+                known = fresh.emplace(kind, FreshFieldSize(field)).first;
+            now = known->second;
+        }
+        else if (wxCheckBox* box = dynamic_cast<wxCheckBox*>(child))
+            now = FreshBoxSize(box);
+        else
+        {
+            child->InvalidateBestSize();
+            now = child->GetBestSize();
+        }
+        if (now != before)
+        {
+            child->CacheBestSize(now);
             resized = true;
         }
     }
     if (resized)
         follower.window->Layout();
+}
+
+void OnPainted(GdkFrameClock*, gpointer data)
+{
+    Settle(*static_cast<Follower*>(data));
+}
+
+gboolean OnIdle(gpointer data)
+{
+    Follower& follower = *static_cast<Follower*>(data);
+    follower.settleSource = 0;
+    Settle(follower);
     return G_SOURCE_REMOVE;
+}
+
+void SettleLater(Follower& follower)
+{
+    if (follower.clock != nullptr)
+        return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(follower.window->GetHandle());
+    if (clock == nullptr)
+    {
+        if (follower.settleSource == 0)
+            follower.settleSource = g_idle_add(OnIdle, &follower);
+        return;
+    }
+    if (follower.settleSource != 0)
+        g_source_remove(follower.settleSource);
+    follower.settleSource = 0;
+    follower.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+    follower.afterPaint =
+        g_signal_connect(clock, "after-paint", G_CALLBACK(OnPainted), &follower);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
 }
 
 void OnSettingChanged(GObject*, GParamSpec*, gpointer data)
@@ -159,77 +214,89 @@ void OnSettingChanged(GObject*, GParamSpec*, gpointer data)
     Follower& follower = *static_cast<Follower*>(data);
     if (follower.window->IsBeingDeleted())
         return;
-    const wxFont newDefault = DesktopFont();
-    if (!follower.changed)
-        FindDerivedFonts(follower, newDefault);
     follower.changed = true;
-    RederiveFonts(follower, newDefault);
-    follower.desktopFont = newDefault;
-    if (follower.fieldsSource == 0)
-        follower.fieldsSource = g_idle_add(MeasureFields, &follower);
-}
-
-// The window's own control that the widget belongs to, if any.
-wxWindow* ControlOf(const Follower& follower, GtkWidget* widget)
-{
-    for (; widget != nullptr; widget = gtk_widget_get_parent(widget))
+    for (wxWindow* child : follower.window->GetChildren())
     {
-        for (wxWindow* child : follower.window->GetChildren())
-        {
-            if (child->GetHandle() == widget)
-                return child;
-        }
+        const MadeFont* font = StateKeptWithWidget<MadeFont>(child->GetHandle());
+        if (font != nullptr)
+            MakeAgain(child, *font);
     }
-    return nullptr;
+    SettleLater(follower);
 }
 
 // GTK restyles a window's widgets and then allocates them, all in one go;
-// each restyled widget comes here in between. A control whose natural size
-// has changed lays the window out again before GTK allocates anything.
-gboolean OnRestyled(GSignalInvocationHint*, guint, const GValue* params, gpointer data)
+// each restyled widget of the window's controls comes here in between, once
+// its own restyle is done (a label measured before that still has its old
+// lines). A control whose natural size has changed lays the window out
+// again before GTK allocates anything.
+void OnRestyled(GtkWidget* widget, gpointer top)
 {
-    Follower& follower = *static_cast<Follower*>(data);
-    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&params[0]));
-    GtkWidget* top = follower.window->GetHandle();
-    if (!follower.changed || top == nullptr || follower.window->IsBeingDeleted() ||
-        gtk_widget_get_toplevel(widget) != top)
-        return TRUE;
-    wxWindow* control = ControlOf(follower, widget);
-    if (control == nullptr || SingleLineField(control) != nullptr)
-        return TRUE;
+    Follower* follower = StateKeptWithWidget<Follower>(GTK_WIDGET(top));
+    if (follower == nullptr || !follower->changed || follower->window->IsBeingDeleted())
+        return;
+    const auto found = follower->controls.find(widget);
+    if (found == follower->controls.end())
+        return;
+    SettleLater(*follower);
+    wxWindow* control = found->second;
+    if (SingleLineField(control) != nullptr)
+        return;
     const wxSize before = control->GetBestSize();
     control->InvalidateBestSize();
     if (control->GetBestSize() != before)
-        follower.window->Layout();
-    return TRUE;
+        follower->window->Layout();
+}
+
+void FollowWidget(Follower& follower, GtkWidget* widget, wxWindow* control)
+{
+    follower.controls.emplace(widget, control);
+    // Connected to the window's widget as well: the handler goes with the
+    // window, whichever of the two goes first.
+    g_signal_connect_object(widget, "style-updated", G_CALLBACK(OnRestyled),
+                            follower.window->GetHandle(), G_CONNECT_AFTER);
+    if (GTK_IS_CONTAINER(widget))
+    {
+        struct Walk
+        {
+            Follower& follower;
+            wxWindow* control;
+        } walk{follower, control};
+        // Internal children too: a check box's or a button's label.
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                Walk& into = *static_cast<Walk*>(data);
+                FollowWidget(into.follower, child, into.control);
+            },
+            &walk);
+    }
+}
+
+void OnWindowDestroyed(GtkWidget* widget, gpointer data)
+{
+    LetGoOfWidget(widget, static_cast<Follower*>(data));
 }
 } // namespace
 
+void MakeFontFromDefault(wxWindow* control, wxVisualAttributes (*defaults)(wxWindowVariant),
+                         wxFont (*make)(wxFont))
+{
+    control->SetFont(make(control->GetFont()));
+    KeepWithWidget(control->GetHandle(), new MadeFont{defaults, make});
+}
+
 void FollowDesktopSettings(wxTopLevelWindow* window)
 {
-    Follower* follower = new Follower;
-    follower->window = window;
-    follower->desktopFont = DesktopFont();
-    follower->settings = gtk_widget_get_settings(window->GetHandle());
+    GtkWidget* top = window->GetHandle();
+    Follower* follower = KeepWithWidget(top, new Follower(window));
+    for (wxWindow* child : window->GetChildren())
+        FollowWidget(*follower, child->GetHandle(), child);
+    follower->settings = gtk_widget_get_settings(top);
     for (const char* setting : kSettings)
         follower->notifications.push_back(g_signal_connect(
             follower->settings, setting, G_CALLBACK(OnSettingChanged), follower));
-    follower->signal = g_signal_lookup("style-updated", GTK_TYPE_WIDGET);
-    follower->hook =
-        g_signal_add_emission_hook(follower->signal, 0, OnRestyled, follower, nullptr);
-
-    window->Bind(wxEVT_DESTROY, [window, follower](wxWindowDestroyEvent& event) {
-        event.Skip();
-        // The controls' destroy events pass through here as well.
-        if (event.GetEventObject() != window)
-            return;
-        for (gulong notification : follower->notifications)
-            g_signal_handler_disconnect(follower->settings, notification);
-        g_signal_remove_emission_hook(follower->signal, follower->hook);
-        if (follower->fieldsSource != 0)
-            g_source_remove(follower->fieldsSource);
-        delete follower;
-    });
+    // The wx window goes before its widget, which others may hold on to.
+    g_signal_connect(top, "destroy", G_CALLBACK(OnWindowDestroyed), follower);
 }
 
 #endif

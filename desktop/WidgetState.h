@@ -19,6 +19,15 @@ State* KeepWithWidget(GtkWidget* widget, State* state)
     return state;
 }
 
+// The state a piece keeps on the widget, if it keeps one there.
+template <typename State>
+State* StateKeptWithWidget(GtkWidget* widget)
+{
+    return widget == nullptr
+               ? nullptr
+               : static_cast<State*>(g_object_get_data(G_OBJECT(widget), typeid(State).name()));
+}
+
 // The piece is done with the widget before the widget goes: its handlers
 // there go first, then its state.
 template <typename State>

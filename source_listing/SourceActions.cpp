@@ -43,9 +43,10 @@ void VantrelFrame::OnShowClicked(wxCommandEvent& WXUNUSED(event))
     // that columns and the framed header line up. The toolkit re-enters the
     // text to change its font, which leaves the caret and the view at the
     // end; both go back to the start.
-    wxFont codeFont = txt->GetFont();
-    codeFont.SetFamily(wxFONTFAMILY_TELETYPE);
-    txt->SetFont(codeFont);
+    MakeFontFromDefault(txt, [](wxFont codeFont) {
+        codeFont.SetFamily(wxFONTFAMILY_TELETYPE);
+        return codeFont;
+    });
     txt->SetInsertionPoint(0);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(txt, 1, wxEXPAND | wxALL, 5);

@@ -90,9 +90,10 @@ VantrelFrame::VantrelFrame(const wxString& title)
         this, wxID_ANY,
         "This is version 1. Actual release is available in "
         DRENLOW_CHAT_SERVICE_URL " chat room: " DRENLOW_MATRIX_ROOM);
-    wxFont smallerFont = m_sourceLabel->GetFont();
-    smallerFont.SetPointSize(smallerFont.GetPointSize() - 1);
-    m_sourceLabel->SetFont(smallerFont);
+    MakeFontFromDefault(m_sourceLabel, [](wxFont smallerFont) {
+        smallerFont.SetPointSize(smallerFont.GetPointSize() - 1);
+        return smallerFont;
+    });
     bottomSizer->Add(m_sourceLabel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 8);
     m_copyBtn = new wxButton(this, wxID_ANY, "Copy source code to clipboard");
     bottomSizer->Add(m_copyBtn, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 6);

@@ -1,6 +1,9 @@
-"""A change of the desktop's font and text scale while the real Drenlow is
-open, with its source dialog shown: each control must end up as it is in a
-window started fresh with the new settings, and GTK must print no warning.
+"""Changes of the desktop's font size, text scale, font family and theme,
+one after the other, while the real Drenlow is open with its source dialog
+shown, then back to where they started: after each change every control
+must be where, as large and in the font it is in a window started fresh with
+the same settings, and GTK must print no warning. The same for a change of
+the font under a theme the program is started with (GTK_THEME).
 
 Usage: font_change_test.py <x11|wayland> <Drenlow>
   x11      XSETTINGS from xsettingsd, which this script starts and signals
@@ -10,6 +13,8 @@ Usage: font_change_test.py <x11|wayland> <Drenlow>
            with-weston.sh)
 Needs a private D-Bus session (dbus-run-session), on which the accessibility
 bus and dconf start on demand, Debian's python3-pyatspi and xdotool.
+With DRENLOW_TEST_FONT_DIRS (folders, ':' between) fontconfig sees the
+fonts of those folders alone, as on a machine with no more installed.
 """
 
 import os
@@ -35,15 +40,30 @@ SETUP, PROGRAM = sys.argv[1], sys.argv[2]
 X11 = SETUP == "x11"
 START_DEADLINE_S = 20
 CHANGE_DEADLINE_S = 30
+# How long the running window may take to lay out again after a change:
+# well within a second here, a few on a busy machine.
+SETTLE_DEADLINE_S = 10
 DIALOG_TITLE = "Source code of Drenlow"
 SHOW_LABEL = "Show source code"
 
-# (name, font, text scale). The first is where the running window starts.
-STARTING = ("Sans 10", "Sans 10", 1.0)
+# A theme of the person's own whose CSS sizes the controls' text itself, on
+# top of the default theme.
+OWN_THEME = "DrenlowLargeControls"
+OWN_THEME_CSS = ('@import url("resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained.css");\n'
+                 "button, checkbutton, entry { font-size: 14pt; }\n")
+# (name, font, text scale, theme). The first is where the running window
+# starts; the changes follow one another in this order.
+STARTING = ("start", "Sans 10", 1.0, "Adwaita")
+# The scale comes first: a change of the resolution alone, with the same
+# font, is the one after which GTK's own font metrics lag.
 CHANGES = [
-    ("larger font", "Sans 13", 1.0),
-    ("text scale", "Sans 10", 1.25),
+    ("text scale", "Sans 10", 1.25, "Adwaita"),
+    ("larger font", "Sans 13", 1.0, "Adwaita"),
+    ("font family", "DejaVu Serif 12", 1.0, "Adwaita"),
+    ("own theme", "Sans 10", 1.0, OWN_THEME),
 ]
+# Under GTK_THEME, which the settings' theme does not override.
+THEMED_CHANGE = ("larger font under GTK_THEME", "Sans 13", 1.0, "Adwaita")
 # Printed by GLib for a GTK critical or warning.
 COMPLAINTS = ("-CRITICAL **", "-WARNING **")
 # Where GTK's accessibles say a widget that is not drawn lies.
@@ -51,6 +71,21 @@ HIDDEN = -2 ** 31
 
 work = None
 settings_daemon = None
+# What every program started here runs with beyond the settings: GTK_THEME
+# for the themed case.
+program_env = {}
+
+
+def run(command, what, **options):
+    """Runs another program to its end, within CHANGE_DEADLINE_S; one that
+    fails or hangs fails the test with what it was to do."""
+    try:
+        return subprocess.run(command, check=True, timeout=CHANGE_DEADLINE_S, **options)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"{what}: {command[0]} did not end within "
+                             f"{CHANGE_DEADLINE_S} s") from None
+    except subprocess.CalledProcessError as error:
+        raise AssertionError(f"{what}: {command[0]} failed ({error.returncode})") from None
 
 
 def poll(read, done, deadline_s, step_s=0.05):
@@ -79,17 +114,40 @@ def poll(read, done, deadline_s, step_s=0.05):
 
 
 def settings_env():
+    # The person's own theme is found in their data folder.
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"), **program_env)
+    if os.environ.get("DRENLOW_TEST_FONT_DIRS"):
+        env["FONTCONFIG_FILE"] = os.path.join(work, "fonts.conf")
     if X11:
-        return dict(os.environ)
-    return dict(os.environ, GSETTINGS_BACKEND="dconf",
-                XDG_CONFIG_HOME=os.path.join(work, "config"))
+        return env
+    return dict(env, GSETTINGS_BACKEND="dconf", XDG_CONFIG_HOME=os.path.join(work, "config"))
+
+
+def write_own_theme():
+    folder = os.path.join(work, "data", "themes", OWN_THEME, "gtk-3.0")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "gtk.css"), "w", encoding="utf-8") as css:
+        css.write(OWN_THEME_CSS)
+
+
+def write_font_config(dirs):
+    """A fontconfig setup that sees only these folders, with a cache of its
+    own and the system's usual rules."""
+    with open(os.path.join(work, "fonts.conf"), "w", encoding="utf-8") as conf:
+        conf.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                   "<fontconfig>\n")
+        for folder in dirs:
+            conf.write(f"  <dir>{folder}</dir>\n")
+        conf.write(f"  <cachedir>{os.path.join(work, 'fontconfig-cache')}</cachedir>\n"
+                   "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                   "</fontconfig>\n")
 
 
 # ---- the desktop's settings, written the way its settings daemons do ----
 
-def x11_write(font, scale):
+def x11_write(font, scale, theme):
     with open(os.path.join(work, "xsettingsd.conf"), "w", encoding="utf-8") as conf:
-        conf.write(f'Net/ThemeName "Adwaita"\nGtk/FontName "{font}"\n'
+        conf.write(f'Net/ThemeName "{theme}"\nGtk/FontName "{font}"\n'
                    f"Xft/DPI {round(96 * 1024 * scale)}\n")
 
 
@@ -98,11 +156,11 @@ def x11_daemon_log():
         return log.read()
 
 
-def apply_settings(font, scale):
+def apply_settings(font, scale, theme):
     global settings_daemon
     if X11:
         loads = x11_daemon_log().count("Loaded") if settings_daemon else 0
-        x11_write(font, scale)
+        x11_write(font, scale, theme)
         if settings_daemon is None:
             with open(os.path.join(work, "xsettingsd.log"), "w") as log:
                 settings_daemon = subprocess.Popen(
@@ -118,9 +176,10 @@ def apply_settings(font, scale):
                 raise AssertionError(f"xsettingsd did not reload: {x11_daemon_log()}")
         return
     env = settings_env()
-    for key, value in (("font-name", font), ("text-scaling-factor", str(scale))):
-        subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
-                       env=env, check=True, timeout=CHANGE_DEADLINE_S)
+    for key, value in (("font-name", font), ("text-scaling-factor", str(scale)),
+                       ("gtk-theme", theme)):
+        run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
+            f"setting {key} to {value}", env=env)
 
 
 # ---- the program and what a screen reader finds in it ----
@@ -168,9 +227,8 @@ class Drenlow:
         button = [b for b in descendants(self.frame(), pyatspi.ROLE_PUSH_BUTTON)
                   if b.name == SHOW_LABEL][0]
         if X11:
-            x, y = centre_of(button)
-            subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
-                           check=True)
+            point_at(*centre_of(button))
+            run(["xdotool", "click", "1"], "clicking the show button")
         else:
             wayland_press(self.frame(), button, "Return")
         dialog = poll(self.dialog, lambda d: d is not None and
@@ -184,9 +242,8 @@ class Drenlow:
         text = descendants(self.dialog(), pyatspi.ROLE_TEXT)[0]
         if X11:
             # With no window manager the keyboard goes where the pointer is.
-            x, y = centre_of(text)
-            subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "key", "Escape"],
-                           check=True)
+            point_at(*centre_of(text))
+            run(["xdotool", "key", "Escape"], "pressing Escape in the dialog")
         else:
             wayland_press(self.dialog(), text, "Escape")
         if poll(self.dialog, lambda d: d is None, START_DEADLINE_S) is not None:
@@ -209,7 +266,7 @@ class Drenlow:
                 self.process.wait(timeout=CHANGE_DEADLINE_S)
             except subprocess.TimeoutExpired:
                 self.process.kill()
-                self.process.wait()
+                self.process.wait(timeout=CHANGE_DEADLINE_S)
         self.errors.close()
 
 
@@ -228,27 +285,43 @@ def wayland_press(window, accessible, key):
     if not poll(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), bool,
                 START_DEADLINE_S):
         raise AssertionError(f"{accessible.name!r} is not focused")
-    subprocess.run(["xdotool", "key", key], check=True)
+    run(["xdotool", "key", key], f"pressing {key}")
+
+
+def point_at(x, y):
+    """Moves the pointer there and waits until it is. xdotool's own wait
+    would wait for a move that never comes when the pointer is there
+    already (the same button in a window started again)."""
+    where = run(["xdotool", "getmouselocation", "--shell"], "reading the pointer",
+                capture_output=True, text=True).stdout.split()
+    if f"X={x}" in where and f"Y={y}" in where:
+        return
+    run(["xdotool", "mousemove", "--sync", str(x), str(y)], f"moving the pointer to {x}, {y}")
 
 
 def focus_weston():
     """Gives weston's own X window the X keyboard for good: weston takes the
     keyboard from its clients while its window loses it, so this comes
     before any client is up."""
-    found = subprocess.run(["xdotool", "search", "--class", "weston"], capture_output=True,
-                           text=True).stdout.split()
+    try:
+        found = subprocess.run(["xdotool", "search", "--class", "weston"], capture_output=True,
+                               text=True, timeout=CHANGE_DEADLINE_S).stdout.split()
+    except subprocess.TimeoutExpired:
+        raise AssertionError("xdotool did not find weston's X window in time") from None
     if not found:
         raise AssertionError("weston's X window is not there")
-    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True)
+    run(["xdotool", "windowfocus", "--sync", found[0]], "focusing weston's X window")
 
 
 def font_of(accessible):
-    """The font a text shows in, as GTK tells a screen reader."""
+    """The font a text shows in, as GTK tells a screen reader, and where its
+    caret is: a change of font leaves the caret where it was."""
     try:
-        attributes = accessible.queryText().getDefaultAttributeSet()
+        text = accessible.queryText()
     except NotImplementedError:
         return None
-    return attributes.get("family-name"), attributes.get("size")
+    attributes = text.getDefaultAttributeSet()
+    return attributes.get("family-name"), attributes.get("size"), text.caretOffset
 
 
 T0 = time.monotonic()
@@ -286,19 +359,21 @@ def differences(seen, wanted):
             for s, w in zip(seen, wanted) if s != w]
 
 
-def fresh_layouts(font, scale):
+def settled_layout(read):
+    """The layout once shown and laid out: two readings a moment apart
+    agree."""
+    return poll(lambda: (read(), time.sleep(0.1))[0],
+                lambda rows: rows is not None and rows == read(), START_DEADLINE_S)
+
+
+def fresh_layouts(font, scale, theme):
     """The main window and the dialog of a program started with the settings."""
-    apply_settings(font, scale)
+    apply_settings(font, scale, theme)
     program = Drenlow()
     try:
-        # Shown and laid out: two readings a moment apart agree.
-        main = poll(lambda: (layout(program.frame()), time.sleep(0.1))[0],
-                    lambda rows: rows is not None and rows == layout(program.frame()),
-                    START_DEADLINE_S)
+        main = settled_layout(lambda: layout(program.frame()))
         program.open_dialog()
-        dialog = poll(lambda: (layout(program.dialog()), time.sleep(0.1))[0],
-                      lambda rows: rows is not None and rows == layout(program.dialog()),
-                      START_DEADLINE_S)
+        dialog = settled_layout(lambda: layout(program.dialog()))
         complaints = program.complaints()
     finally:
         program.stop()
@@ -308,36 +383,54 @@ def fresh_layouts(font, scale):
 def setUpModule():
     global work
     work = tempfile.mkdtemp(prefix="drenlow-fonts-")
+    write_own_theme()
+    if os.environ.get("DRENLOW_TEST_FONT_DIRS"):
+        write_font_config(os.environ["DRENLOW_TEST_FONT_DIRS"].split(":"))
     if not X11:
         focus_weston()
         # dconf's writer starts on the bus on demand and keeps its database
         # where it is told, never in the home of the person running this.
         os.makedirs(os.path.join(work, "config"))
-        subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                        "--object-path", "/org/freedesktop/DBus", "--method",
-                        "org.freedesktop.DBus.UpdateActivationEnvironment",
-                        "{'XDG_CONFIG_HOME': '%s'}" % os.path.join(work, "config")],
-                       check=True, stdout=subprocess.DEVNULL, timeout=CHANGE_DEADLINE_S)
+        run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+             "--object-path", "/org/freedesktop/DBus", "--method",
+             "org.freedesktop.DBus.UpdateActivationEnvironment",
+             "{'XDG_CONFIG_HOME': '%s'}" % os.path.join(work, "config")],
+            "telling the bus where dconf keeps its database", stdout=subprocess.DEVNULL)
 
 
 def tearDownModule():
     if settings_daemon is not None:
         settings_daemon.terminate()
-        settings_daemon.wait()
+        try:
+            settings_daemon.wait(timeout=CHANGE_DEADLINE_S)
+        except subprocess.TimeoutExpired:
+            settings_daemon.kill()
+            settings_daemon.wait(timeout=CHANGE_DEADLINE_S)
     if work is not None:
         shutil.rmtree(work, ignore_errors=True)
 
 
 class FontChangeTest(unittest.TestCase):
+    def setUp(self):
+        program_env.clear()
+
     def assertSameLayout(self, seen, wanted, what):
         found = differences(seen, wanted)
         if found:
             self.fail(f"{what}: {len(found)} differences\n" + "\n".join(found))
 
-    def test_window_and_dialog_lay_out_as_if_started_with_the_new_settings(self):
+    def assertNoComplaints(self, program, what):
+        complaints = program.complaints()
+        self.assertEqual(len(complaints), 0, f"{what}, first:\n" + "\n".join(complaints[:3]))
+
+    def follow_changes(self, changes):
+        """Starts the program with the starting settings, opens its dialog
+        and makes each change in turn, then goes back to the start with the
+        dialog closed. After each, the window and the dialog are as in a
+        program started fresh with the same settings."""
         expected = {}
-        for name, font, scale in CHANGES:
-            main, dialog, complaints = fresh_layouts(font, scale)
+        for name, font, scale, theme in changes:
+            main, dialog, complaints = fresh_layouts(font, scale, theme)
             self.assertEqual(len(complaints), 0, f"a window started with {name}:\n" +
                              "\n".join(complaints[:3]))
             expected[name] = (main, dialog)
@@ -345,35 +438,39 @@ class FontChangeTest(unittest.TestCase):
         apply_settings(*STARTING[1:])
         program = Drenlow()
         self.addCleanup(program.stop)
-        started = poll(lambda: (layout(program.frame()), time.sleep(0.1))[0],
-                       lambda rows: rows is not None and rows == layout(program.frame()),
-                       START_DEADLINE_S)
-        for name, _, _ in CHANGES:
+        started = settled_layout(lambda: layout(program.frame()))
+        for name, _, _, _ in changes:
             # GTK itself follows each setting: what a fresh window shows
             # differs from the starting one.
             self.assertNotEqual(expected[name][0], started, f"{name} changes nothing")
         program.open_dialog()
         started_dialog = layout(program.dialog())
 
-        for name, font, scale in CHANGES:
+        for name, font, scale, theme in changes:
             with self.subTest(change=name):
-                apply_settings(font, scale)
+                apply_settings(font, scale, theme)
                 wanted_main, wanted_dialog = expected[name]
                 seen = poll(lambda: (layout(program.frame()), layout(program.dialog())),
-                            lambda s: s == (wanted_main, wanted_dialog), CHANGE_DEADLINE_S)
-                self.assertSameLayout(seen[0], wanted_main, "main window")
-                self.assertSameLayout(seen[1], wanted_dialog, "source dialog")
+                            lambda s: s == (wanted_main, wanted_dialog), SETTLE_DEADLINE_S)
+                self.assertSameLayout(seen[0], wanted_main, f"main window after {name}")
+                self.assertSameLayout(seen[1], wanted_dialog, f"source dialog after {name}")
 
         # A closed dialog leaves nothing behind that a later change reaches.
         program.close_dialog()
         apply_settings(*STARTING[1:])
         seen = poll(lambda: layout(program.frame()), lambda rows: rows == started,
-                    CHANGE_DEADLINE_S)
+                    SETTLE_DEADLINE_S)
         self.assertIsNone(program.process.poll(), "the program ended after the dialog closed")
         self.assertSameLayout(seen, started, "main window back at the start")
         self.assertIsNotNone(started_dialog)
-        complaints = program.complaints()
-        self.assertEqual(len(complaints), 0, "GTK complained, first:\n" + "\n".join(complaints[:3]))
+        self.assertNoComplaints(program, "GTK complained")
+
+    def test_each_change_in_a_row_lays_out_as_if_started_with_it(self):
+        self.follow_changes(CHANGES)
+
+    def test_a_font_change_under_a_theme_the_program_started_with(self):
+        program_env["GTK_THEME"] = OWN_THEME
+        self.follow_changes([THEMED_CHANGE])
 
 
 if __name__ == "__main__":
