@@ -176,7 +176,7 @@ void Settle(Follower& follower)
         follower.window->Layout();
 }
 
-void OnPainted(GdkFrameClock*, gpointer data)
+void SettleOncePainted(GdkFrameClock*, gpointer data)
 {
     Settle(*static_cast<Follower*>(data));
 }
@@ -205,7 +205,7 @@ void SettleLater(Follower& follower)
     follower.settleSource = 0;
     follower.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     follower.afterPaint =
-        g_signal_connect(clock, "after-paint", G_CALLBACK(OnPainted), &follower);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(SettleOncePainted), &follower);
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
 }
 
