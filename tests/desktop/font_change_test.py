@@ -17,6 +17,7 @@ With DRENLOW_TEST_FONT_DIRS (folders, ':' between) fontconfig sees the
 fonts of those folders alone, as on a machine with no more installed.
 """
 
+import functools
 import os
 import shutil
 import signal
@@ -32,6 +33,8 @@ from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa: E402
+import waits  # noqa: E402
+from waits import Program  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -76,41 +79,16 @@ settings_daemon = None
 program_env = {}
 
 
-def run(command, what, **options):
+def run(command, what, env=None):
     """Runs another program to its end, within CHANGE_DEADLINE_S; one that
-    fails or hangs fails the test with what it was to do."""
-    try:
-        return subprocess.run(command, check=True, timeout=CHANGE_DEADLINE_S, **options)
-    except subprocess.TimeoutExpired:
-        raise AssertionError(f"{what}: {command[0]} did not end within "
-                             f"{CHANGE_DEADLINE_S} s") from None
-    except subprocess.CalledProcessError as error:
-        raise AssertionError(f"{what}: {command[0]} failed ({error.returncode})") from None
+    fails or hangs fails the test with what it was to do. Its output."""
+    return waits.run(*command, deadline_s=CHANGE_DEADLINE_S, env=env, what=what,
+                     check=True)[1]
 
 
-def poll(read, done, deadline_s, step_s=0.05):
-    """Reads until done(value) holds or the deadline passes; the last value.
-    A bus call the busy program answers late (AT-SPI gives up on it within
-    a second) is a read that has nothing yet."""
-    end = time.monotonic() + deadline_s
-
-    def attempt():
-        try:
-            return read()
-        except GLib.GError:
-            return None
-
-    def holds(value):
-        try:
-            return done(value)
-        except GLib.GError:
-            return False
-
-    value = attempt()
-    while not holds(value) and time.monotonic() < end:
-        time.sleep(step_s)
-        value = attempt()
-    return value
+# A bus call the busy program answers late (AT-SPI gives up on it within a
+# second) is a read that has nothing yet.
+poll = functools.partial(waits.poll, not_yet=(GLib.GError,))
 
 
 def settings_env():
@@ -184,14 +162,12 @@ def apply_settings(font, scale, theme):
 
 # ---- the program and what a screen reader finds in it ----
 
-class Drenlow:
+class Drenlow(Program):
     def __init__(self):
-        self.errors = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([PROGRAM], env=settings_env(),
-                                        stdout=subprocess.DEVNULL, stderr=self.errors)
+        super().__init__([PROGRAM], env=settings_env())
         self.app = poll(self._find_app, lambda app: app is not None and self.frame(app),
                         START_DEADLINE_S, 0.1)
-        if self.app is None or self.process.poll() is not None:
+        if self.app is None or not self.alive():
             raise AssertionError(f"{PROGRAM} did not come up ({self.stderr()})")
         note(f"{PROGRAM} is up")
 
@@ -249,25 +225,12 @@ class Drenlow:
         if poll(self.dialog, lambda d: d is None, START_DEADLINE_S) is not None:
             raise AssertionError("the source dialog did not close on Escape")
 
-    def stderr(self):
-        if self.errors.closed:
-            return ""
-        self.errors.seek(0)
-        return self.errors.read().decode(errors="replace").strip()
-
     def complaints(self):
         return [line for line in self.stderr().splitlines()
                 if any(mark in line for mark in COMPLAINTS)]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=CHANGE_DEADLINE_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=CHANGE_DEADLINE_S)
-        self.errors.close()
+        super().stop(CHANGE_DEADLINE_S)
 
 
 
@@ -292,8 +255,7 @@ def point_at(x, y):
     """Moves the pointer there and waits until it is. xdotool's own wait
     would wait for a move that never comes when the pointer is there
     already (the same button in a window started again)."""
-    where = run(["xdotool", "getmouselocation", "--shell"], "reading the pointer",
-                capture_output=True, text=True).stdout.split()
+    where = run(["xdotool", "getmouselocation", "--shell"], "reading the pointer").split()
     if f"X={x}" in where and f"Y={y}" in where:
         return
     run(["xdotool", "mousemove", "--sync", str(x), str(y)], f"moving the pointer to {x}, {y}")
@@ -303,11 +265,8 @@ def focus_weston():
     """Gives weston's own X window the X keyboard for good: weston takes the
     keyboard from its clients while its window loses it, so this comes
     before any client is up."""
-    try:
-        found = subprocess.run(["xdotool", "search", "--class", "weston"], capture_output=True,
-                               text=True, timeout=CHANGE_DEADLINE_S).stdout.split()
-    except subprocess.TimeoutExpired:
-        raise AssertionError("xdotool did not find weston's X window in time") from None
+    found = waits.output("xdotool", "search", "--class", "weston",
+                         deadline_s=CHANGE_DEADLINE_S).split()
     if not found:
         raise AssertionError("weston's X window is not there")
     run(["xdotool", "windowfocus", "--sync", found[0]], "focusing weston's X window")
@@ -395,7 +354,7 @@ def setUpModule():
              "--object-path", "/org/freedesktop/DBus", "--method",
              "org.freedesktop.DBus.UpdateActivationEnvironment",
              "{'XDG_CONFIG_HOME': '%s'}" % os.path.join(work, "config")],
-            "telling the bus where dconf keeps its database", stdout=subprocess.DEVNULL)
+            "telling the bus where dconf keeps its database")
 
 
 def tearDownModule():

@@ -48,11 +48,13 @@ _FAIL = object()
 
 
 def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None,
-        on_timeout=_FAIL):
+        on_timeout=_FAIL, what=None, check=False):
     """Runs a tool; returns (status, stdout). A tool still running at the
-    deadline is killed and fails the test, saying which and what it said,
-    unless the caller takes its silence for an answer (a paste that has
-    nothing yet) and says what it stands for in on_timeout."""
+    deadline is killed and fails the test, saying which, what it was for
+    and what it said, unless the caller takes its silence for an answer (a
+    paste that has nothing yet) and says what it stands for in on_timeout.
+    With check, a failing tool fails the test too."""
+    doing = f"{what}: " if what else ""
     try:
         done = subprocess.run(command, input=stdin, capture_output=True, text=not binary,
                               check=False, timeout=deadline_s, env=env)
@@ -62,8 +64,12 @@ def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None
         said = expired.stderr or b""
         if isinstance(said, bytes):
             said = said.decode(errors="replace")
-        raise ToolTimeout(f"{' '.join(map(str, command))} did not finish within "
+        raise ToolTimeout(f"{doing}{' '.join(map(str, command))} did not finish within "
                           f"{deadline_s} s{': ' + said.strip() if said.strip() else ''}") from None
+    if check and done.returncode != 0:
+        said = done.stderr if isinstance(done.stderr, str) else done.stderr.decode(
+            errors="replace")
+        raise AssertionError(f"{doing}{command[0]} failed ({done.returncode}) {said.strip()}")
     return done.returncode, done.stdout
 
 
@@ -72,13 +78,11 @@ def output(*command, **options):
     return run(*command, **options)[1]
 
 
-def xdotool(*words, deadline_s=TOOL_DEADLINE_S):
+def xdotool(*words, deadline_s=TOOL_DEADLINE_S, what=None):
     """Real input on the X display, with a deadline: a --sync waits forever
     for a move or a focus that never comes. A failure fails the test."""
-    status, out = run("xdotool", *words, deadline_s=deadline_s)
-    if status != 0:
-        raise AssertionError(f"xdotool {' '.join(words)} failed ({status})")
-    return out
+    return run("xdotool", *words, deadline_s=deadline_s, what=what or "real input",
+               check=True)[1]
 
 
 class Program:
