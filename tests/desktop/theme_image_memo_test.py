@@ -33,6 +33,10 @@ gi.require_version("Gdk", "3.0")
 gi.require_version("GdkX11", "3.0")
 from gi.repository import Gdk, GdkX11  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import waits  # noqa: E402
+from waits import Program, poll  # noqa: E402
+
 MODE, WITH_MEMO, WITHOUT_MEMO, REPORT_MODULE = sys.argv[1:5]
 SCALE = int(sys.argv[5]) if len(sys.argv) > 5 else 1
 THEMES = ["Adwaita", "Adwaita-dark", "HighContrast", "HighContrastInverse"]
@@ -60,21 +64,8 @@ def note(what):
 T0 = time.monotonic()
 
 
-def poll(read, done, deadline_s, step_s=0.05):
-    end = time.monotonic() + deadline_s
-    value = read()
-    while not done(value) and time.monotonic() < end:
-        time.sleep(step_s)
-        value = read()
-    return value
-
-
 def run(*command):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, check=False,
-                              timeout=SETTLE_DEADLINE_S).stdout
-    except subprocess.TimeoutExpired:
-        raise AssertionError(f"{command[0]} did not finish within {SETTLE_DEADLINE_S} s")
+    return waits.output(*command, deadline_s=SETTLE_DEADLINE_S)
 
 
 # ---- the desktop's settings, as xsettingsd gives them ----
@@ -162,13 +153,10 @@ def differing_pixels(a, b):
     return f"{count} pixels"
 
 
-class Program:
+class Shown(Program):
     def __init__(self, path, scale=1):
-        self.errors = tempfile.TemporaryFile()
-        env = dict(os.environ, GTK_MODULES=REPORT_MODULE, GDK_SCALE=str(scale))
-        self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self.errors)
-        self.xid = poll(self._window, lambda w: w is not None or self.process.poll() is not None,
+        super().__init__([path], env={"GTK_MODULES": REPORT_MODULE, "GDK_SCALE": str(scale)})
+        self.xid = poll(self._window, lambda w: w is not None or not self.alive(),
                         START_DEADLINE_S)
         if self.xid is None:
             raise AssertionError(f"{path} showed no window ({self.stderr()})")
@@ -193,28 +181,18 @@ class Program:
         run("xdotool", "key", "--clearmodifiers", "ctrl+a")
         run("xdotool", "type", "--delay", "10", text)
 
-    def stderr(self):
-        self.errors.seek(0)
-        return self.errors.read().decode(errors="replace")
-
     def reports(self):
         return [(m.group(1),) + tuple(int(n) for n in m.groups()[1:])
                 for m in REPORT.finditer(self.stderr())]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=SETTLE_DEADLINE_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        super().stop(SETTLE_DEADLINE_S)
 
 
 def drawn_states(path, live_theme=None):
     """What the window shows: at the start, after each text typed and, with
     a live theme, after the desktop's theme changes under it."""
-    program = Program(path, SCALE)
+    program = Shown(path, SCALE)
     try:
         states = [("at the start", settled(program.xid))]
         program.point_at_corner()
@@ -292,7 +270,7 @@ class Soak(unittest.TestCase):
         from accessible_tree import centre_of, descendants, find_app
 
         set_theme("Adwaita")
-        program = Program(WITH_MEMO)
+        program = Shown(WITH_MEMO)
         self.addCleanup(program.stop)
 
         def buttons():
