@@ -226,10 +226,12 @@ def wayland_select_in_dialog(_drenlow, text):
 
 
 def wayland_drag_in_dialog(drenlow, text):
-    """A drag across the listing's second line, the first that has any
-    characters."""
+    """A drag across the start of the listing's second line, the first that
+    has any characters: a dozen of them, which lie inside the dialog at any
+    size weston's kiosk shell gives it (its full output, or its own 720 px
+    when it shows as the parent's dialog)."""
     second_line = LISTING.decode().split("\n")[1]
-    wanted = (1, 1 + len(second_line))
+    wanted = (1, 1 + min(len(second_line), 12))
     wayland_drag_select(drenlow, text, *wanted, full_screen=False)
     return wanted
 
@@ -372,10 +374,13 @@ def wayland_drag_select(drenlow, field, first_at=0, past_at=None, full_screen=Tr
     xdotool(*point(end), "click", "1")
     if poll(selection, lambda bounds: bounds is None) is not None:
         raise AssertionError(f"a click left {selection()} of {count} characters selected")
-    xdotool(*point(start), "mousedown", "1", *point((start + end) // 2), *point(end), "mouseup",
-            "1")
+    # The button comes up once the text shows the selection the drag makes:
+    # a release that overtakes the moves under load would make it a click.
+    xdotool(*point(start), "mousedown", "1", *point((start + end) // 2), *point(end))
     wanted = (first_at, past_at)
-    if poll(selection, lambda bounds: bounds == wanted) != wanted:
+    dragged = poll(selection, lambda bounds: bounds == wanted)
+    xdotool("mouseup", "1")
+    if dragged != wanted or poll(selection, lambda bounds: bounds == wanted) != wanted:
         raise AssertionError(f"the drag selected {selection()} where {wanted} of {count} "
                              f"characters was aimed at")
 
