@@ -20,8 +20,6 @@ fonts of those folders alone, as on a machine with no more installed.
 import functools
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -35,6 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa: E402
 import waits  # noqa: E402
 from waits import Program  # noqa: E402
+from xsettings import XSettings  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -73,7 +72,7 @@ COMPLAINTS = ("-CRITICAL **", "-WARNING **")
 HIDDEN = -2 ** 31
 
 work = None
-settings_daemon = None
+x_settings = None
 # What every program started here runs with beyond the settings: GTK_THEME
 # for the themed case.
 program_env = {}
@@ -123,35 +122,13 @@ def write_font_config(dirs):
 
 # ---- the desktop's settings, written the way its settings daemons do ----
 
-def x11_write(font, scale, theme):
-    with open(os.path.join(work, "xsettingsd.conf"), "w", encoding="utf-8") as conf:
-        conf.write(f'Net/ThemeName "{theme}"\nGtk/FontName "{font}"\n'
-                   f"Xft/DPI {round(96 * 1024 * scale)}\n")
-
-
-def x11_daemon_log():
-    with open(os.path.join(work, "xsettingsd.log"), encoding="utf-8", errors="replace") as log:
-        return log.read()
-
-
 def apply_settings(font, scale, theme):
-    global settings_daemon
+    global x_settings
     if X11:
-        loads = x11_daemon_log().count("Loaded") if settings_daemon else 0
-        x11_write(font, scale, theme)
-        if settings_daemon is None:
-            with open(os.path.join(work, "xsettingsd.log"), "w") as log:
-                settings_daemon = subprocess.Popen(
-                    ["xsettingsd", "-c", os.path.join(work, "xsettingsd.conf")],
-                    stdout=subprocess.DEVNULL, stderr=log)
-            if "Took ownership" not in poll(x11_daemon_log, lambda text: "Took ownership" in text,
-                                            START_DEADLINE_S):
-                raise AssertionError(f"xsettingsd did not start: {x11_daemon_log()}")
-        else:
-            settings_daemon.send_signal(signal.SIGHUP)
-            if poll(x11_daemon_log, lambda text: text.count("Loaded") > loads,
-                    CHANGE_DEADLINE_S).count("Loaded") <= loads:
-                raise AssertionError(f"xsettingsd did not reload: {x11_daemon_log()}")
+        if x_settings is None:
+            x_settings = XSettings(work)
+        x_settings.apply([f'Net/ThemeName "{theme}"', f'Gtk/FontName "{font}"',
+                          f"Xft/DPI {round(96 * 1024 * scale)}"])
         return
     env = settings_env()
     for key, value in (("font-name", font), ("text-scaling-factor", str(scale)),
@@ -358,13 +335,8 @@ def setUpModule():
 
 
 def tearDownModule():
-    if settings_daemon is not None:
-        settings_daemon.terminate()
-        try:
-            settings_daemon.wait(timeout=CHANGE_DEADLINE_S)
-        except subprocess.TimeoutExpired:
-            settings_daemon.kill()
-            settings_daemon.wait(timeout=CHANGE_DEADLINE_S)
+    if x_settings is not None:
+        x_settings.stop()
     if work is not None:
         shutil.rmtree(work, ignore_errors=True)
 

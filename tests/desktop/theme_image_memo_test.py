@@ -20,8 +20,6 @@ Settings come from xsettingsd, which this script starts and signals.
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -36,6 +34,7 @@ from gi.repository import Gdk, GdkX11  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import waits  # noqa: E402
 from waits import Program, poll  # noqa: E402
+from xsettings import XSettings  # noqa: E402
 
 MODE, WITH_MEMO, WITHOUT_MEMO, REPORT_MODULE = sys.argv[1:5]
 SCALE = int(sys.argv[5]) if len(sys.argv) > 5 else 1
@@ -54,7 +53,7 @@ REPORT = re.compile(r"theme image memo: (\w+) calls (\d+) served (\d+) entries (
 MAX_ENTRIES = 16
 
 work = None
-settings_daemon = None
+x_settings = None
 
 
 def note(what):
@@ -70,30 +69,12 @@ def run(*command):
 
 # ---- the desktop's settings, as xsettingsd gives them ----
 
-def daemon_log():
-    with open(os.path.join(work, "xsettingsd.log"), encoding="utf-8", errors="replace") as log:
-        return log.read()
-
-
 def set_theme(theme):
-    global settings_daemon
-    with open(os.path.join(work, "xsettingsd.conf"), "w", encoding="utf-8") as conf:
-        # A caret that blinks would make two captures of one window differ.
-        conf.write(f'Net/ThemeName "{theme}"\nNet/CursorBlink 0\n')
-    if settings_daemon is None:
-        with open(os.path.join(work, "xsettingsd.log"), "w") as log:
-            settings_daemon = subprocess.Popen(
-                ["xsettingsd", "-c", os.path.join(work, "xsettingsd.conf")],
-                stdout=subprocess.DEVNULL, stderr=log)
-        if "Took ownership" not in poll(daemon_log, lambda t: "Took ownership" in t,
-                                        START_DEADLINE_S):
-            raise AssertionError(f"xsettingsd did not start: {daemon_log()}")
-        return
-    loads = daemon_log().count("Loaded")
-    settings_daemon.send_signal(signal.SIGHUP)
-    if poll(daemon_log, lambda t: t.count("Loaded") > loads,
-            START_DEADLINE_S).count("Loaded") <= loads:
-        raise AssertionError(f"xsettingsd did not reload: {daemon_log()}")
+    global x_settings
+    if x_settings is None:
+        x_settings = XSettings(work)
+    # A caret that blinks would make two captures of one window differ.
+    x_settings.apply([f'Net/ThemeName "{theme}"', "Net/CursorBlink 0"])
 
 
 # ---- the window as the X server holds it ----
@@ -223,9 +204,8 @@ def setUpModule():
 
 
 def tearDownModule():
-    if settings_daemon is not None:
-        settings_daemon.terminate()
-        settings_daemon.wait()
+    if x_settings is not None:
+        x_settings.stop()
     if work is not None:
         shutil.rmtree(work, ignore_errors=True)
 

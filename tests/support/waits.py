@@ -107,8 +107,10 @@ class Program:
     def stderr(self):
         if self.errors.closed:
             return self.said
-        self.errors.seek(0)
-        return self.errors.read().decode(errors="replace")
+        # The program writes through the same open file: a read that moved
+        # the file's offset would have it write over what it said before.
+        fd = self.errors.fileno()
+        return os.pread(fd, os.fstat(fd).st_size, 0).decode(errors="replace")
 
     def wait_for_end(self, deadline_s):
         """The exit status, or None if it is still running at the deadline."""
