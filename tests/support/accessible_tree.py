@@ -6,8 +6,14 @@ screen."""
 import warnings
 
 import pyatspi
+from gi.repository import Atspi
 
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+
+# A program the machine keeps busy (eight tests on two processors) answers a
+# bus call late; AT-SPI gives up on one after 800 ms by default and the read
+# fails. A later answer is still an answer: every wait keeps its own deadline.
+Atspi.set_timeout(10000, 30000)
 
 
 def find_app(pid):
