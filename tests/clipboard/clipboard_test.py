@@ -93,11 +93,16 @@ class Drenlow(Program):
     def copy_button(self):
         return self._copy_button(self.app)
 
+    def _only(self, role, name, kind):
+        """The one control of this role and name; a missing or a second one
+        fails the test."""
+        found = [a for a in descendants(self.app, role) if a.name == name]
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} {kind} {name!r}")
+        return found[0]
+
     def button(self, label):
-        buttons = [b for b in descendants(self.app, pyatspi.ROLE_PUSH_BUTTON) if b.name == label]
-        if len(buttons) != 1:
-            raise AssertionError(f"{len(buttons)} buttons are labelled {label!r}")
-        return buttons[0]
+        return self._only(pyatspi.ROLE_PUSH_BUTTON, label, "buttons are labelled")
 
     def source_dialog(self):
         """The source dialog's window, or None while there is none."""
@@ -121,10 +126,7 @@ class Drenlow(Program):
         return texts[0]
 
     def field(self, name):
-        fields = [f for f in descendants(self.app, pyatspi.ROLE_TEXT) if f.name == name]
-        if len(fields) != 1:
-            raise AssertionError(f"{len(fields)} fields are named {name!r}")
-        return fields[0]
+        return self._only(pyatspi.ROLE_TEXT, name, "fields are named")
 
     def message_boxes(self):
         """The message boxes on the screen, each as the texts it shows."""
@@ -145,9 +147,6 @@ class Drenlow(Program):
             raise AssertionError(f"{len(boxes)} message boxes came up; focus on "
                                  f"{[f.name for f in focus if f is not None]}")
         return boxes[0]
-
-    def wait_for_exit(self, deadline_s):
-        return self.wait_for_end(deadline_s)
 
 
 def x11_click(accessible):
@@ -787,7 +786,7 @@ class ClipboardAfterExit(unittest.TestCase):
 
     def test_listing_outlives_the_program(self):
         self.copy_then_close()
-        self.assertEqual(self.drenlow.wait_for_exit(DEADLINE_S), 0, self.drenlow.stderr())
+        self.assertEqual(self.drenlow.wait_for_end(DEADLINE_S), 0, self.drenlow.stderr())
         self.assertRegex(self.manager_says(), r"^saved [1-9][0-9]*$")
         status, data = x11_fetch("UTF8_STRING")
         self.assertEqual(status, 0, "nothing on the clipboard after the exit")
@@ -796,7 +795,7 @@ class ClipboardAfterExit(unittest.TestCase):
 
     def test_without_a_manager_the_program_exits_at_once(self):
         self.copy_then_close()
-        self.assertEqual(self.drenlow.wait_for_exit(EXIT_WITHOUT_MANAGER_DEADLINE_S), 0,
+        self.assertEqual(self.drenlow.wait_for_end(EXIT_WITHOUT_MANAGER_DEADLINE_S), 0,
                          self.drenlow.stderr())
         # Nobody kept the text, so nobody offers it.
         status, _ = x11_fetch("UTF8_STRING")
