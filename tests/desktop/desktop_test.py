@@ -550,6 +550,14 @@ def maximising_rule():
     return path
 
 
+def wm_log():
+    try:
+        with open(os.path.join(work, "wm.log"), encoding="utf-8", errors="replace") as log:
+            return log.read()[-2000:]
+    except OSError:
+        return ""
+
+
 def start_window_manager():
     global wm
     # In a process group of its own, with everything it starts: KWin has
@@ -558,8 +566,10 @@ def start_window_manager():
     command = list(WINDOW_MANAGERS[SETUP])
     if MAXIMISED == WM_RULE:
         command += ["--config-file", maximising_rule()]
-    wm = subprocess.Popen(command, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, start_new_session=True)
+    # What it says goes into a failure's message.
+    with open(os.path.join(work, "wm.log"), "w") as log:
+        wm = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                              start_new_session=True)
     managed = poll(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                    lambda out: "window id" in out, START_DEADLINE_S)
     if "window id" not in managed:
@@ -618,7 +628,9 @@ def setUpModule():
                                  str(process.pid)).split(),
                      lambda ids: len(ids) == 1, START_DEADLINE_S)
         if len(shown) != 1:
-            raise AssertionError(f"{len(shown)} shown windows instead of one")
+            raise AssertionError(f"{len(shown)} shown windows instead of one; the window "
+                                 f"manager said: {wm_log()!r}; the program: "
+                                 f"{process.stderr()!r}")
         x_window = int(shown[0])
     # The desktop may still be placing and sizing the window.
     if not MAXIMISED:
