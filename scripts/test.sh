@@ -7,7 +7,7 @@
 # private virtual X display of its own, so this works alike with or without
 # a display, and leaves a desktop's screen, keyboard and clipboard alone.
 # DRENLOW_TEST_JOBS: tests at once (default four per processor, as a window
-# test spends most of its time waiting for the window). The tests and the
+# test spends most of its time waiting for the window, and 16 at most). The tests and the
 # benchmarks are asked for outright, so a missing library stops the build
 # rather than leaving them out.
 set -eu
@@ -16,7 +16,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # The tests' Python modules leave no compiled copies in the source tree.
 export PYTHONDONTWRITEBYTECODE=1
 
-jobs=${DRENLOW_TEST_JOBS:-$(($(nproc) * 4))}
+# Beyond 16 at once the window tests only crowd each other's X servers,
+# compositors and buses, and the slowest of them then run out of time.
+jobs=$(($(nproc) * 4))
+[ "$jobs" -le 16 ] || jobs=16
+jobs=${DRENLOW_TEST_JOBS:-$jobs}
 run_suite() {
     dir=$1
     shift
