@@ -7,9 +7,9 @@
 # private virtual X display of its own, so this works alike with or without
 # a display, and leaves a desktop's screen, keyboard and clipboard alone.
 # DRENLOW_TEST_JOBS: tests at once (default four per processor, as a window
-# test spends most of its time waiting for the window, and 16 at most). The tests and the
-# benchmarks are asked for outright, so a missing library stops the build
-# rather than leaving them out.
+# test spends most of its time waiting for the window, and 16 at most). The
+# tests and the benchmarks are asked for outright, so a missing library stops
+# the build rather than leaving them out.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh" test
