@@ -670,7 +670,10 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         self.assertIn(FAILED, texts, f"the box says {texts}")
         self.assertIn("Error", texts, "not captioned Error")
         self.assertNotIn(COPIED, texts)
-        self.assertEqual(wayland_fetch("text/plain;charset=utf-8"), (0, self.OTHER),
+        # weston's bridge to X answers one transfer at a time, and one
+        # asked for while another is in flight reads as nothing.
+        self.assertEqual(poll(lambda: wayland_fetch("text/plain;charset=utf-8"),
+                              (0, self.OTHER)), (0, self.OTHER),
                          "the other program's copy did not stay")
         wayland_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],

@@ -628,9 +628,14 @@ def setUpModule():
                                  str(process.pid)).split(),
                      lambda ids: len(ids) == 1, START_DEADLINE_S)
         if len(shown) != 1:
-            raise AssertionError(f"{len(shown)} shown windows instead of one; the window "
+            mine = run("xdotool", "search", "--pid", str(process.pid)).split()
+            states = [run("xwininfo", "-id", w).split("Map State: ")[-1].split("\n")[0]
+                      for w in mine]
+            raise AssertionError(f"{len(shown)} shown windows instead of one (the program's: "
+                                 f"{list(zip(mine, states))}); the window "
                                  f"manager said: {wm_log()!r}; the program: "
-                                 f"{process.stderr()!r}")
+                                 f"{process.stderr()!r}; the root's children: "
+                                 f"{run('xwininfo', '-root', '-children')[-1500:]!r}")
         x_window = int(shown[0])
     # The desktop may still be placing and sizing the window.
     if not MAXIMISED:
