@@ -73,8 +73,12 @@ def set_theme(theme):
     global x_settings
     if x_settings is None:
         x_settings = XSettings(work)
-    # A caret that blinks would make two captures of one window differ.
-    x_settings.apply([f'Net/ThemeName "{theme}"', "Net/CursorBlink 0"])
+    # A caret that blinks, or a change of state that GTK animates (the
+    # theme's transitions, which run on under a busy machine's load for as
+    # long as the program waits for a turn), would make two captures of one
+    # window differ, or show a frame of the animation as the window settled.
+    x_settings.apply([f'Net/ThemeName "{theme}"', "Net/CursorBlink 0",
+                      "Gtk/EnableAnimations 0"])
 
 
 # ---- the window as the X server holds it ----
@@ -123,6 +127,7 @@ def differing_pixels(a, b):
     width, height, stride, channels, pa = a
     pb = b[4]
     count = 0
+    left, top, right, bottom = width, height, -1, -1
     for y in range(height):
         row = y * stride
         if pa[row:row + width * channels] == pb[row:row + width * channels]:
@@ -131,7 +136,8 @@ def differing_pixels(a, b):
             at = row + x * channels
             if pa[at:at + channels] != pb[at:at + channels]:
                 count += 1
-    return f"{count} pixels"
+                left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+    return f"{count} pixels, within ({left}, {top})-({right}, {bottom}),"
 
 
 class Shown(Program):

@@ -61,6 +61,12 @@ def ar_members(data):
     return members
 
 
+def first_difference(a, b):
+    at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return (f"{len(a)} and {len(b)} bytes, first differing at byte {at}: "
+            f"{a[max(0, at - 16):at + 32]!r} and {b[max(0, at - 16):at + 32]!r}")
+
+
 class Build:
     def __init__(self, name, env_changes, umask):
         self.root = WORK / name
@@ -136,7 +142,28 @@ class PackageBuildTest(unittest.TestCase):
             return
         # Name the archive members that differ, to say where to look.
         differing = [a[0] for a, b in zip(ar_members(first), ar_members(second)) if a != b]
-        self.fail(f"{self.builds[0].deb} and {self.builds[1].deb} differ in {differing}")
+        # And the files inside them, with what differs in each.
+        inside = []
+        for (name, *_, a), (_, *_, b) in zip(ar_members(first), ar_members(second)):
+            if a == b or ".tar" not in name:
+                continue
+            entries = []
+            for n, body in enumerate((a, b)):
+                scratch = WORK / f"compared-{n}-{name}"
+                scratch.write_bytes(body)
+                with tarfile.open(scratch) as archive:
+                    entries.append({e.name: (e.mode, e.uid, e.gid, e.mtime, e.size,
+                                             archive.extractfile(e).read() if e.isfile() else None)
+                                    for e in archive})
+            for entry in sorted(set(entries[0]) | set(entries[1])):
+                one, two = entries[0].get(entry), entries[1].get(entry)
+                if one != two:
+                    what = ("only in one" if one is None or two is None else
+                            f"header {one[:5]} and {two[:5]}" if one[:5] != two[:5] else
+                            f"contents ({first_difference(one[5], two[5])})")
+                    inside.append(f"{name}:{entry}: {what}")
+        self.fail(f"{self.builds[0].deb} and {self.builds[1].deb} differ in {differing}:\n"
+                  + "\n".join(inside))
 
     def test_no_folder_of_the_builds_is_named_inside(self):
         folders = [str(SOURCE)] + [str(path) for build in self.builds
