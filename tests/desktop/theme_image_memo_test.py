@@ -6,14 +6,14 @@ memo must stay within what one round needs.
 
 Usage: theme_image_memo_test.py <pixels|soak> <Drenlow> <Drenlow without the memo>
            <report module> [<scale>]
-  pixels  the four themes at the scale given (GDK_SCALE), every box set,
-          then cleared, then some of each; at scale 1 also a live change of
-          theme under the running window
+  pixels  the two side by side, under each of the four themes at the scale
+          given (GDK_SCALE): at the start, every box cleared, then some of
+          each set; at scale 1 also a live change of theme under them
   soak    rounds of the source dialog, the copy's message box and the
           invert button, with the counts the report module prints
           (tests/desktop/ThemeImageMemoReport.cpp); needs a private D-Bus
           session for the accessibility bus
-Run inside with-xvfb.sh, on a screen large enough for the window at scale 2.
+Run inside with-xvfb.sh, on a screen large enough for two windows at scale 2.
 Settings come from xsettingsd, which this script starts and signals.
 """
 
@@ -45,6 +45,8 @@ SETTLE_DEADLINE_S = 10
 # are the same.
 SETTLED_CAPTURES = 3
 SETTLE_STEP_S = 0.08
+# Room between the two windows compared side by side.
+GAP = 16
 # The hex field has the focus when the window opens; what is typed there
 # sets the boxes: none, then some of each.
 TYPED = ["0", "C3A5"]
@@ -106,21 +108,6 @@ def capture(xid):
     return width, height, image.get_rowstride(), image.get_n_channels(), image.get_pixels()
 
 
-def settled(xid):
-    """The window's pixels once they no longer change."""
-    captures = []
-
-    def read():
-        captures.append(capture(xid))
-        return captures[-SETTLED_CAPTURES:]
-
-    last = poll(read, lambda c: len(c) == SETTLED_CAPTURES and c[0] is not None and
-                all(x == c[0] for x in c), SETTLE_DEADLINE_S, SETTLE_STEP_S)
-    if len(last) < SETTLED_CAPTURES or last[0] is None or any(x != last[0] for x in last):
-        raise AssertionError(f"window 0x{xid:x} kept changing for {SETTLE_DEADLINE_S} s")
-    return last[0]
-
-
 def differing_pixels(a, b):
     if a[:4] != b[:4]:
         return f"sizes {a[:2]} and {b[:2]}"
@@ -152,17 +139,15 @@ class Shown(Program):
         found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()
         return int(found[0]) if found else None
 
+    def move_to(self, x, y):
+        run("xdotool", "windowmove", str(self.xid), str(x), str(y))
+        if poll(self.origin, (x, y), SETTLE_DEADLINE_S) != (x, y):
+            raise AssertionError(f"window 0x{self.xid:x} did not move to {x},{y}")
+
     def origin(self):
         window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), self.xid)
         _, x, y = window.get_origin()
         return x, y
-
-    def point_at_corner(self):
-        """The pointer on the window's empty top right corner, where it
-        lights nothing up, and so gives the window the keyboard."""
-        x, y = self.origin()
-        width = capture(self.xid)[0]
-        move_pointer(x + width - 6, y + 6)
 
     def type(self, text):
         run("xdotool", "key", "--clearmodifiers", "ctrl+a")
@@ -176,31 +161,93 @@ class Shown(Program):
         super().stop(SETTLE_DEADLINE_S)
 
 
-def drawn_states(path, live_theme=None):
-    """What the window shows: at the start, after each text typed and, with
-    a live theme, after the desktop's theme changes under it."""
-    program = Shown(path, SCALE)
+def park_pointer():
+    """The pointer on the screen's far corner, outside both windows, where
+    it lights nothing up."""
+    screen = Gdk.Screen.get_default()
+    move_pointer(screen.get_width() - 1, screen.get_height() - 1)
+
+
+def give_keyboard(xid):
+    """The keyboard to this window, or to none of the program's with the
+    root window. Without a window manager GTK takes the keyboard for each
+    window it shows, so the one shown last would have it; the two must be
+    alike when compared."""
+    run("xdotool", "windowfocus", str(xid))
+    if poll(lambda: run("xdotool", "getwindowfocus", "-f").strip(), str(xid),
+            SETTLE_DEADLINE_S) != str(xid):
+        raise AssertionError(f"window 0x{xid:x} did not get the keyboard")
+
+
+def root_xid():
+    return GdkX11.X11Window.get_xid(Gdk.get_default_root_window())
+
+
+def agreed(programs, before, what):
+    """Both windows' pixels once they show the same, no longer change and
+    differ from before (None: anything). On a busy machine either program
+    may be a turn behind, so this waits for the two to agree, and fails
+    saying how they differ when they never do."""
+    pairs = []
+
+    def read():
+        pairs.append(tuple(capture(p.xid) for p in programs))
+        return pairs[-SETTLED_CAPTURES:]
+
+    def done(last):
+        return (len(last) == SETTLED_CAPTURES and last[0][0] is not None and
+                all(pair == (last[0][0], last[0][0]) for pair in last) and
+                last[0][0] != before)
+
+    last = poll(read, done, SETTLE_DEADLINE_S, SETTLE_STEP_S)
+    if done(last):
+        return last[0][0]
+    mine, plain = last[-1]
+    if mine is None or plain is None:
+        raise AssertionError(f"{what}: a window could not be read")
+    if mine == plain == before:
+        raise AssertionError(f"{what}: the windows did not change")
+    raise AssertionError(f"{what}, scale {SCALE}: {differing_pixels(mine, plain)} "
+                         f"differ with the memo")
+
+
+def compared_states(live_theme=None):
+    """What the window shows with and without the memo, side by side: at
+    the start, after each text typed into both and, with a live theme,
+    after the desktop's theme changes under them. Returns each state's
+    name and the memo's reports."""
+    programs = []
+    park_pointer()
     try:
-        states = [("at the start", settled(program.xid))]
-        program.point_at_corner()
+        programs.append(Shown(WITH_MEMO, SCALE))
+        programs.append(Shown(WITHOUT_MEMO, SCALE))
+        width = capture(programs[0].xid)[0]
+        programs[0].move_to(0, 0)
+        programs[1].move_to(width + GAP, 0)
+        # Each field opens with its text selected, and the second to open
+        # took the X selection from the first, whose selection went with it:
+        # the caret goes to the end in both.
+        for program in programs:
+            give_keyboard(program.xid)
+            run("xdotool", "key", "--clearmodifiers", "End")
+        give_keyboard(root_xid())
+        states = [("at the start", agreed(programs, None, "at the start"))]
         for text in TYPED:
-            before = states[-1][1]
-            program.type(text)
-            poll(lambda: capture(program.xid), lambda c: c != before, SETTLE_DEADLINE_S)
-            states.append((f"after {text!r} typed", settled(program.xid)))
-            if states[-1][1] == before:
-                raise AssertionError(f"typing {text!r} changed nothing in the window")
+            for program in programs:
+                give_keyboard(program.xid)
+                program.type(text)
+            give_keyboard(root_xid())
+            what = f"after {text!r} typed"
+            states.append((what, agreed(programs, states[-1][1], what)))
         if live_theme:
-            before = states[-1][1]
             set_theme(live_theme)
-            poll(lambda: capture(program.xid), lambda c: c != before, SETTLE_DEADLINE_S)
-            states.append((f"after the change to {live_theme}", settled(program.xid)))
-            if states[-1][1] == before:
-                raise AssertionError(f"the change to {live_theme} changed nothing")
-        reports = program.reports()
+            what = f"after the change to {live_theme}"
+            states.append((what, agreed(programs, states[-1][1], what)))
+        reports = [p.reports() for p in programs]
     finally:
-        program.stop()
-    return states, reports
+        for program in programs:
+            program.stop()
+    return [what for what, _ in states], reports
 
 
 def setUpModule():
@@ -219,26 +266,22 @@ def tearDownModule():
 class SamePixels(unittest.TestCase):
     def compare(self, starting_theme, live_theme=None):
         set_theme(starting_theme)
-        seen, seen_reports = drawn_states(WITH_MEMO, live_theme)
-        set_theme(starting_theme)
-        wanted, wanted_reports = drawn_states(WITHOUT_MEMO, live_theme)
+        try:
+            states, (seen_reports, wanted_reports) = compared_states(live_theme)
+        except AssertionError as failure:
+            self.fail(f"{starting_theme}: {failure}")
         note(f"{starting_theme}{' -> ' + live_theme if live_theme else ''} at scale {SCALE}: "
-             f"{len(seen)} states, memo {seen_reports[-1] if seen_reports else None}")
+             f"{len(states)} states the same, memo {seen_reports[-1] if seen_reports else None}")
         # The two programs are what they are named: one serves from its
         # memo, the other has none.
         self.assertTrue(seen_reports and seen_reports[-1][2] > 0,
                         f"{starting_theme}: the memo served nothing: {seen_reports}")
         self.assertEqual(wanted_reports, [], f"{starting_theme}: the program without the memo has one")
-        self.assertEqual([s[0] for s in seen], [w[0] for w in wanted])
-        for (what, a), (_, b) in zip(seen, wanted):
-            with self.subTest(theme=starting_theme, state=what):
-                if a != b:
-                    self.fail(f"{starting_theme}, {what}, scale {SCALE}: "
-                              f"{differing_pixels(a, b)} differ with the memo")
 
     def test_each_theme(self):
         for theme in THEMES:
-            self.compare(theme)
+            with self.subTest(theme=theme):
+                self.compare(theme)
 
     def test_live_theme_change(self):
         if SCALE != 1:
