@@ -313,19 +313,15 @@ TEST(ThemeImageMemo, WhatItDoesNotTakeIsGdkPixbufsOwn)
         Call call;
         bool cancellable;
     };
+    const auto openFile = [&] {
+        GFile* file = g_file_new_for_path(path);
+        GInputStream* stream = G_INPUT_STREAM(g_file_read(file, nullptr, nullptr));
+        g_object_unref(file);
+        return stream;
+    };
     const std::vector<Case> cases = {
-        {"a file", [&] {
-             GFile* file = g_file_new_for_path(path);
-             GInputStream* stream = G_INPUT_STREAM(g_file_read(file, nullptr, nullptr));
-             g_object_unref(file);
-             return stream;
-         }, kWhole, false},
-        {"a file at a size", [&] {
-             GFile* file = g_file_new_for_path(path);
-             GInputStream* stream = G_INPUT_STREAM(g_file_read(file, nullptr, nullptr));
-             g_object_unref(file);
-             return stream;
-         }, kMark, false},
+        {"a file", openFile, kWhole, false},
+        {"a file at a size", openFile, kMark, false},
         {"a long memory stream", [&] { return MemoryStream(big); }, kWhole, false},
         {"a long memory stream at a size", [&] { return MemoryStream(big); }, kMark, false},
         {"no image", [] { return MemoryStream(std::string(300, 'x')); }, kWhole, false},

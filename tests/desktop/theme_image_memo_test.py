@@ -17,6 +17,7 @@ Run inside with-xvfb.sh, on a screen large enough for two windows at scale 2.
 Settings come from xsettingsd, which this script starts and signals.
 """
 
+import collections
 import os
 import re
 import shutil
@@ -188,11 +189,12 @@ def agreed(programs, before, what):
     differ from before (None: anything). On a busy machine either program
     may be a turn behind, so this waits for the two to agree, and fails
     saying how they differ when they never do."""
-    pairs = []
+    # Only the last few pairs count; a window's capture is megabytes.
+    pairs = collections.deque(maxlen=SETTLED_CAPTURES)
 
     def read():
         pairs.append(tuple(capture(p.xid) for p in programs))
-        return pairs[-SETTLED_CAPTURES:]
+        return list(pairs)
 
     def done(last):
         return (len(last) == SETTLED_CAPTURES and last[0][0] is not None and

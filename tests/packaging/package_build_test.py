@@ -141,10 +141,11 @@ class PackageBuildTest(unittest.TestCase):
         if first == second:
             return
         # Name the archive members that differ, to say where to look.
-        differing = [a[0] for a, b in zip(ar_members(first), ar_members(second)) if a != b]
+        members = list(zip(ar_members(first), ar_members(second)))
+        differing = [a[0] for a, b in members if a != b]
         # And the files inside them, with what differs in each.
         inside = []
-        for (name, *_, a), (_, *_, b) in zip(ar_members(first), ar_members(second)):
+        for (name, *_, a), (_, *_, b) in members:
             if a == b or ".tar" not in name:
                 continue
             entries = []
