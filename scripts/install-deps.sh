@@ -1,6 +1,10 @@
 #!/bin/sh
-# Installs the Debian 12 packages of one set, skipping those already present:
+# Installs the Debian packages of one set, skipping those already present:
 #   scripts/install-deps.sh [--list] [run|package|test]
+# The release comes from /etc/os-release (DRENLOW_OS_RELEASE names another
+# file, for this script's own test): Debian 12 (bookworm) and Debian 13
+# (trixie) are known, and their sets differ where a name carries a version.
+# On another release it says which names it cannot pick and installs nothing.
 # run: what building and running the program need; package: that and what
 # scripts/package.sh needs; test (the default): all that and what the test
 # suite and the benchmarks need. --list prints
@@ -23,6 +27,23 @@ for word in "$@"; do
             ;;
     esac
 done
+
+os_release=${DRENLOW_OS_RELEASE:-/etc/os-release}
+[ -r "$os_release" ] || os_release=/usr/lib/os-release
+# Read, not sourced: the file is data, not a script of ours.
+os_field() {
+    sed -n "/^$1=/{s///;s/[\"']//g;p;q;}" "$os_release" 2>/dev/null
+}
+os_id=$(os_field ID)
+os_version=$(os_field VERSION_ID)
+os_name=$(os_field PRETTY_NAME)
+# clang's sanitizer runtime is packaged apart from clang, under clang's
+# major version.
+case "$os_id $os_version" in
+    "debian 12") clang_runtime=libclang-rt-14-dev ;;
+    "debian 13") clang_runtime=libclang-rt-19-dev ;;
+    *) clang_runtime="" ;;
+esac
 
 # dpkg-dev (in build-essential too) reads the package history at configure
 # time.
@@ -49,12 +70,13 @@ libgtest-dev
 libgmock-dev
 libbenchmark-dev
 clang
-libclang-rt-14-dev
+$clang_runtime
 valgrind
 xvfb
 locales
 xauth
 xdotool
+wmctrl
 xclip
 x11-utils
 weston
@@ -98,6 +120,18 @@ case $set_name in
         ;;
 esac
 
+if [ -z "$clang_runtime" ] && [ "$set_name" = test ]; then
+    echo "install-deps: ${os_name:-this system} is not a release this script knows;" \
+        "it knows Debian 12 (bookworm) and Debian 13 (trixie)." >&2
+    echo "install-deps: it cannot pick clang's sanitizer runtime (libclang-rt-N-dev, N being" \
+        "clang's major version) for the test set, so it installs nothing." >&2
+    exit 1
+fi
+if [ -z "$clang_runtime" ] && [ -z "$list_only" ]; then
+    echo "install-deps: ${os_name:-this system} is not a release this script knows" \
+        "(Debian 12 or 13); trying the $set_name set's Debian names." >&2
+fi
+
 if [ -n "$list_only" ]; then
     for p in $packages $lean_packages; do
         echo "$p"
@@ -136,10 +170,22 @@ else
     exit 1
 fi
 
-echo "install-deps: installing$missing$missing_lean"
 # sudo starts its command with a clean environment, so the front end is set
 # on the far side of it.
 $sudo apt-get update
+# Every name is looked up before anything is installed, so that a set the
+# archive cannot serve whole is not installed in part.
+# shellcheck disable=SC2086
+unavailable=$(LC_ALL=C apt-cache policy $missing $missing_lean 2>/dev/null | awk -v wanted="$missing $missing_lean" '
+    /^[^ ].*:$/ { name = substr($0, 1, length($0) - 1); sub(/:.*/, "", name) }
+    /^  Candidate:/ { if ($2 != "(none)") found[name] = 1 }
+    END { n = split(wanted, w, " "); for (i = 1; i <= n; i++) if (!(w[i] in found)) printf " %s", w[i] }')
+if [ -n "$unavailable" ]; then
+    echo "install-deps: the package archive of ${os_name:-this system} has no" \
+        "installable:$unavailable; nothing was installed" >&2
+    exit 1
+fi
+echo "install-deps: installing$missing$missing_lean"
 # shellcheck disable=SC2086
 [ -z "$missing" ] || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
 # shellcheck disable=SC2086

@@ -2,7 +2,8 @@
 # Runs the real Drenlow under valgrind memcheck on a private X display: start,
 # a few edits, a copy to the clipboard, then a window-manager close. Fails on
 # any definitely-lost block whose allocation stack passes through the
-# program's own code; the toolkit's own losses are listed, not counted.
+# program's own code (a frame of its executable); the toolkit's own losses
+# are listed, with the library that made them, not counted.
 #
 #   scripts/leak-check.sh [build-dir]
 #   scripts/leak-check.sh --exe PATH --x-tool PATH     (as CTest runs it)
@@ -81,18 +82,29 @@ wait "$vg_pid" || status=$?
 vg_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 
-/usr/bin/python3 - "$work/memcheck.xml" "$here" <<'PY'
+/usr/bin/python3 - "$work/memcheck.xml" "$exe" <<'PY'
+import os
 import sys
 import xml.etree.ElementTree as ET
 
-xml_file, source_root = sys.argv[1], sys.argv[2]
-ours = ("VantrelFrame", "VantrelApp", "kProgramSource")
+xml_file, program = sys.argv[1], os.path.realpath(sys.argv[2])
 
 
-def frame_is_ours(frame):
-    fn = frame.findtext("fn") or ""
-    where = frame.findtext("dir") or ""
-    return any(name in fn for name in ours) or where.startswith(source_root)
+def through_program(frames):
+    """Whether the program's own code is on the block's allocation stack: a
+    frame of its executable. A frame that names no object (code with no
+    symbols, such as Rust's inside librsvg) is nobody's."""
+    return any(frame.findtext("obj") and os.path.realpath(frame.findtext("obj")) == program
+               for frame in frames)
+
+
+def library(frames):
+    """The first library outwards from the allocator, for the listing."""
+    for frame in frames[1:]:
+        obj = frame.findtext("obj")
+        if obj and not os.path.basename(obj).startswith(("vgpreload", "libc.so", "libstdc++")):
+            return os.path.basename(obj)
+    return "?"
 
 
 def describe(frame):
@@ -111,13 +123,14 @@ for error in root.iter("error"):
     frames = error.find("stack").findall("frame")
     what = error.find("xwhat")
     text = what.findtext("text") if what is not None else error.findtext("what")
-    (ours_lost if any(frame_is_ours(f) for f in frames) else toolkit_lost).append((text, frames))
+    (ours_lost if through_program(frames) else toolkit_lost).append(
+        (text, library(frames), frames))
 
 print(f"leak-check: definitely lost through the program: {len(ours_lost)} record(s); "
       f"elsewhere (toolkit, GTK): {len(toolkit_lost)} record(s)")
-for text, frames in toolkit_lost:
-    print(f"  toolkit: {text}; top: {describe(frames[1]) if len(frames) > 1 else describe(frames[0])}")
-for text, frames in ours_lost:
+for text, by, frames in toolkit_lost:
+    print(f"  {by}: {text}; top: {describe(frames[1]) if len(frames) > 1 else describe(frames[0])}")
+for text, by, frames in ours_lost:
     print(f"LOST THROUGH THE PROGRAM: {text}")
     for f in frames:
         print(f"    {describe(f)}")

@@ -239,7 +239,9 @@ def wayland_drag_in_dialog(drenlow, text):
 OUTPUT_SIZE = (1280, 1024)
 
 
-POINTER_EVENT = re.compile(r"wl_pointer@[0-9]+\.(enter|motion|leave)\(([^)]*)\)")
+# An object is interface@id in libwayland's trace up to 1.22, interface#id
+# from 1.23 (Debian 13).
+POINTER_EVENT = re.compile(r"wl_pointer[@#][0-9]+\.(enter|motion|leave)\(([^)]*)\)")
 
 
 class PointerAsTheWindowSeesIt:

@@ -39,8 +39,8 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 SETUP, PROGRAM, DESKTOP_ENTRY = sys.argv[1], sys.argv[2], sys.argv[3]
 MAXIMISED = sys.argv[4] if len(sys.argv) > 4 else None
 WM_RULE = "wm-rule"
-# The window managers this script starts; a person closes a window with
-# Alt+F4 under each, and double-clicks a title bar to maximise or restore.
+# The window managers this script starts; a person double-clicks a title bar
+# under each to maximise or restore.
 WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
@@ -202,8 +202,23 @@ def x_wm_class():
 
 # ---- Wayland, through the protocol the program speaks ----
 
+# libwayland's trace names an object as interface@id up to 1.22 and as
+# interface#id from 1.23 (Debian 13), where a request's line also starts
+# with its queue's name.
+AT = "[@#]"
+
+
 def wayland_log():
     return process.stderr()
+
+
+def assert_trace_readable():
+    """The trace is read for what Wayland tells no other client; a form it
+    cannot read fails here, rather than as a window that seems never made."""
+    if not wayland_toplevels():
+        raise AssertionError("the program's protocol trace (WAYLAND_DEBUG) holds no xdg "
+                             "toplevel in a form this test reads; it begins: "
+                             f"{wayland_log()[:1500]!r}")
 
 
 def wayland_toplevels():
@@ -214,23 +229,24 @@ def wayland_toplevels():
     for line in wayland_log().splitlines():
         if " -> " not in line:
             continue
-        made = re.search(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+        made = re.search(rf"xdg_surface{AT}(\d+)\.get_toplevel\(new id xdg_toplevel{AT}(\d+)\)",
+                         line)
         if made:
             entry = {"title": None, "geometry": None, "alive": True}
             by_surface[made.group(1)] = by_toplevel[made.group(2)] = entry
             toplevels.append(entry)
             continue
-        titled = re.search(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)', line)
+        titled = re.search(rf'xdg_toplevel{AT}(\d+)\.set_title\("(.*)"\)', line)
         if titled and titled.group(1) in by_toplevel:
             by_toplevel[titled.group(1)]["title"] = titled.group(2)
             continue
-        geometry = re.search(r"xdg_surface@(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
+        geometry = re.search(rf"xdg_surface{AT}(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
                              r"(\d+), (\d+)\)", line)
         if geometry and geometry.group(1) in by_surface:
             by_surface[geometry.group(1)]["geometry"] = tuple(
                 int(n) for n in geometry.groups()[1:])
             continue
-        gone = re.search(r"xdg_(surface|toplevel)@(\d+)\.destroy\(\)", line)
+        gone = re.search(rf"xdg_(surface|toplevel){AT}(\d+)\.destroy\(\)", line)
         if gone:
             table = by_surface if gone.group(1) == "surface" else by_toplevel
             entry = table.pop(gone.group(2), None)
@@ -249,7 +265,7 @@ def wayland_window_geometry(title=None):
 
 
 def wayland_app_ids():
-    return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', wayland_log())
+    return re.findall(rf'xdg_toplevel{AT}\d+\.set_app_id\("([^"]*)"\)', wayland_log())
 
 
 # ---- the window's content, as a screen reader finds it ----
@@ -398,7 +414,7 @@ def wayland_pointer_to(x, y):
 def wayland_pointer_seen():
     """How many pointer events the program's trace holds, and where on its
     surface the last one put the pointer (None once it left)."""
-    events = re.findall(r"^(?!.* -> ).*wl_pointer@\d+\.(enter|motion|leave)\(([^)]*)\)",
+    events = re.findall(rf"^(?!.* -> ).*wl_pointer{AT}\d+\.(enter|motion|leave)\(([^)]*)\)",
                         wayland_log(), re.MULTILINE)
     at = None
     if events and events[-1][0] != "leave":
@@ -562,7 +578,7 @@ def start_window_manager():
     global wm
     # In a process group of its own, with everything it starts: KWin has
     # its own session bus, on which it starts the services that handle its
-    # shortcuts (Alt+F4), and these go with it.
+    # shortcuts, and these go with it.
     command = list(WINDOW_MANAGERS[SETUP])
     if MAXIMISED == WM_RULE:
         command += ["--config-file", maximising_rule()]
@@ -623,6 +639,8 @@ def setUpModule():
     else:
         raise AssertionError(f"{PROGRAM} did not appear on the accessibility bus")
 
+    if not X11:
+        assert_trace_readable()
     if X11:
         shown = poll(lambda: run("xdotool", "search", "--onlyvisible", "--pid",
                                  str(process.pid)).split(),
@@ -899,8 +917,10 @@ class WindowCloseTest(unittest.TestCase):
         if SETUP == "bare":
             self.skipTest("with no window manager there is nobody to ask")
         if SETUP in WINDOW_MANAGERS:
-            run("xdotool", "windowactivate", "--sync", str(x_window))
-            run("xdotool", "key", "--clearmodifiers", "alt+F4")
+            # The window manager's own close request (_NET_CLOSE_WINDOW), as
+            # its title bar's button and a task bar send it; a shortcut is a
+            # session's binding, which KWin 6's minimal session lacks.
+            run("wmctrl", "-i", "-c", hex(x_window))
         else:
             # The close button of the title bar GTK draws itself.
             buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON

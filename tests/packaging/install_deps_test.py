@@ -4,7 +4,8 @@ Usage: install_deps_test.py <install-deps.sh>
 A copy of the script runs as `nobody` when this test runs as root, with a
 PATH of its own: without sudo, or with a stand-in sudo that only records
 what it is asked to run. DRENLOW_EXTRA_PACKAGES adds a package that is not
-installed and one that is, so something is always missing.
+installed and one that is, so something is always missing: one the archive
+lacks, or one it has. DRENLOW_OS_RELEASE stands in for /etc/os-release.
 The run set is held against what the build in DRENLOW_BUILD_DIR used to
 make the program: the owner of every header, library and tool must come
 with the set.
@@ -25,7 +26,7 @@ SCRIPT = pathlib.Path(sys.argv.pop(1)).resolve()
 ABSENT = "drenlow-test-absent-package"
 PRESENT = "dpkg"
 # What the script may call, besides sudo.
-TOOLS = ["sh", "dpkg-query", "grep", "id"]
+TOOLS = ["sh", "dpkg-query", "grep", "id", "sed", "awk", "apt-cache"]
 RECORDING_SUDO = """#!/bin/sh
 for word in "$@"; do printf '%s\\n' "$word"; done >> "$SUDO_LOG"
 printf '\\n' >> "$SUDO_LOG"
@@ -59,13 +60,20 @@ class InstallDepsWithoutRootTest(unittest.TestCase):
         self.sudo_log.touch()
         self.sudo_log.chmod(0o666)
 
-    def run_script(self):
+    def run_script(self, missing=ABSENT, os_release=None):
         as_user = ["runuser", "-u", "nobody", "--"] if os.geteuid() == 0 else []
         env = {"PATH": str(self.bin), "SUDO_LOG": str(self.sudo_log),
-               "DRENLOW_EXTRA_PACKAGES": f"{ABSENT} {PRESENT}", "LC_ALL": "C"}
+               "DRENLOW_EXTRA_PACKAGES": f"{missing} {PRESENT}", "LC_ALL": "C"}
+        if os_release is not None:
+            release = self.scratch / "os-release"
+            release.write_text(os_release)
+            env["DRENLOW_OS_RELEASE"] = str(release)
         return subprocess.run(as_user + ["env", "-i", *(f"{k}={v}" for k, v in env.items()),
                                          str(self.bin / "sh"), str(self.script)],
                               capture_output=True, text=True, timeout=60)
+
+    def sudo_calls(self):
+        return [call.split("\n") for call in self.sudo_log.read_text().split("\n\n") if call]
 
     def assert_names_only_missing_packages(self, packages):
         self.assertIn(ABSENT, packages)
@@ -90,19 +98,59 @@ class InstallDepsWithoutRootTest(unittest.TestCase):
         self.assertIn(ABSENT, missing_line[0].split())
 
     def test_with_sudo_it_installs_the_missing_packages_noninteractively(self):
+        available = available_uninstalled_package()
+        if available is None:
+            self.skipTest("the archive's lists name no package that is not installed")
         self.add_recording_sudo()
-        result = self.run_script()
+        result = self.run_script(missing=available)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        calls = [call.split("\n") for call in self.sudo_log.read_text().split("\n\n") if call]
+        calls = self.sudo_calls()
         self.assertEqual(len(calls), 2, calls)
         self.assertEqual(calls[0], ["apt-get", "update"])
         self.assertEqual(calls[1][:5],
                          ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "-y"])
-        self.assert_names_only_missing_packages(calls[1][5:])
+        self.assertIn(available, calls[1][5:])
+        for package in calls[1][5:]:
+            with self.subTest(package=package):
+                self.assertFalse(installed(package), f"{package} is installed")
+
+    def test_a_name_the_archive_lacks_stops_it_before_anything_is_installed(self):
+        self.add_recording_sudo()
+        result = self.run_script()
+        output = result.stdout + result.stderr
+        self.assertNotEqual(result.returncode, 0, output)
+        self.assertEqual(self.sudo_calls(), [["apt-get", "update"]])
+        named = [line for line in output.splitlines() if "nothing was installed" in line]
+        self.assertEqual(len(named), 1, output)
+        self.assertIn(ABSENT, named[0].replace(";", " ").split())
+
+    def test_a_release_it_does_not_know_is_named_and_nothing_is_installed(self):
+        self.add_recording_sudo()
+        result = self.run_script(os_release='ID=ubuntu\nVERSION_ID="24.04"\n'
+                                            'PRETTY_NAME="Ubuntu 24.04 LTS"\n')
+        output = result.stdout + result.stderr
+        self.assertNotEqual(result.returncode, 0, output)
+        self.assertEqual(self.sudo_calls(), [])
+        self.assertIn("Ubuntu 24.04 LTS is not a release this script knows", output)
+        self.assertIn("libclang-rt-N-dev", output)
 
 
-def package_set(name):
-    result = subprocess.run(["sh", str(SCRIPT), "--list", name],
+def available_uninstalled_package():
+    """A package the archive's lists have and this system has not installed."""
+    for package in ["hello", "cowsay", "sl", "fortune-mod", "figlet", "tree"]:
+        result = subprocess.run(["apt-cache", "policy", package], capture_output=True, text=True,
+                                timeout=60, env={**os.environ, "LC_ALL": "C"})
+        candidate = re.search(r"^  Candidate: (\S+)", result.stdout, re.MULTILINE)
+        if candidate and candidate.group(1) != "(none)" and not installed(package):
+            return package
+    return None
+
+
+def package_set(name, os_release=None):
+    env = dict(os.environ)
+    if os_release is not None:
+        env["DRENLOW_OS_RELEASE"] = os_release
+    result = subprocess.run(["sh", str(SCRIPT), "--list", name], env=env,
                             capture_output=True, text=True, timeout=60, check=True)
     return set(result.stdout.split())
 
@@ -197,6 +245,18 @@ class InstallSetsTest(unittest.TestCase):
         self.assertLessEqual(run_set, package)
         self.assertLessEqual(package, test)
         self.assertLessEqual(set(self.TEST_ONLY), test)
+
+    def test_each_release_gets_the_sanitizer_runtime_of_its_clang(self):
+        # Debian 12 has clang 14, Debian 13 clang 19.
+        cases = [("12", "bookworm", "libclang-rt-14-dev"), ("13", "trixie", "libclang-rt-19-dev")]
+        for version, codename, runtime in cases:
+            with self.subTest(release=codename), tempfile.NamedTemporaryFile("w") as release:
+                release.write(f'PRETTY_NAME="Debian GNU/Linux {version} ({codename})"\n'
+                              f'VERSION_ID="{version}"\nVERSION_CODENAME={codename}\nID=debian\n')
+                release.flush()
+                test = package_set("test", release.name)
+                self.assertIn(runtime, test)
+                self.assertEqual(sorted(p for p in test if p.startswith("libclang-rt-")), [runtime])
 
     def test_unknown_set_is_refused(self):
         result = subprocess.run(["sh", str(SCRIPT), "--list", "everything"],

@@ -113,6 +113,11 @@ class DesktopEntryTest(unittest.TestCase):
         self.assertEqual(root.get("viewBox"), "0 0 128 128")
 
 
+def appstream_version():
+    words = run("appstreamcli", "--version").stdout.split()
+    return tuple(int(part) for part in words[-1].split(".")[:2])
+
+
 class MetainfoTest(unittest.TestCase):
     path = STAGE / DATADIR / "metainfo" / f"{APP_ID}.metainfo.xml"
 
@@ -125,6 +130,10 @@ class MetainfoTest(unittest.TestCase):
         # A reverse-DNS id ending in the program's capitalised name, as
         # GNOME's own applications have.
         expected = ["cid-contains-uppercase-letter"] if APP_ID != APP_ID.lower() else []
+        # The developer is named in AppStream 1.0's form, which the 0.16
+        # validator of Debian 12 does not know yet (and says so, as info).
+        if appstream_version() < (1, 0):
+            expected.append("unknown-tag")
         self.assertEqual(issues, expected, result.stdout)
 
     def test_release_is_the_package_version_on_the_changelog_day(self):
@@ -143,6 +152,9 @@ class MetainfoTest(unittest.TestCase):
             ("binaries", [b.text for b in root.findall("provides/binary")],
              ["Drenlow", "drenlow"]),
             ("name", root.findtext("name"), TITLE_WORDS),
+            ("developer", [(d.get("id"), d.findtext("name")) for d in root.findall("developer")],
+             [(APP_ID.rsplit(".", 1)[0], "The Drenlow developers")]),
+            ("old developer name", root.findall("developer_name"), []),
             ("content rating", root.find("content_rating").get("type"), "oars-1.1"),
         ]
         for name, actual, expected in cases:

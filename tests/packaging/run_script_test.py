@@ -18,7 +18,7 @@ import unittest
 
 SCRIPTS = pathlib.Path(sys.argv.pop(1)).resolve()
 # What run.sh, install-deps.sh and the stand-ins may call for real.
-TOOLS = ["sh", "dirname", "grep", "id", "env", "nproc", "basename", "cp", "mkdir"]
+TOOLS = ["sh", "dirname", "grep", "id", "env", "nproc", "basename", "cp", "mkdir", "sed", "awk"]
 # Each stand-in writes its name and arguments, one a line, and a blank line.
 RECORD = """#!/bin/sh
 { printf '%s\\n' "$(basename "$0")"; for word in "$@"; do printf '%s\\n' "$word"; done
@@ -28,6 +28,11 @@ STANDINS = {
     "apt-get": RECORD,
     "dpkg-query": RECORD + "exit 1\n",
     "sudo": "#!/bin/sh\nexec \"$@\"\n",
+    # The archive has every package (a query: not recorded).
+    "apt-cache": """#!/bin/sh
+shift
+for p in "$@"; do printf '%s:\\n  Installed: (none)\\n  Candidate: 1.0\\n' "$p"; done
+""",
     # The configure makes the build folder and the build the program, itself
     # a recording stand-in.
     "cmake": RECORD + """case $1 in
