@@ -60,13 +60,15 @@ stage_start=$(date +%s)
 if [ ! -s "$base" ]; then
     echo "test-in-debian: making the $release base system once, from $mirror"
     mkdir -p "$cache"
-    if ! debootstrap --variant=minbase --include=git,ca-certificates --make-tarball="$base.part" \
+    # debootstrap packs by the name's ending, so the partial file ends alike.
+    partial=$cache/.debian-$release-minbase.$$.tgz
+    if ! debootstrap --variant=minbase --include=git,ca-certificates --make-tarball="$partial" \
         "$release" "$work/tarball" "$mirror" >"$work/make.log" 2>&1; then
         tail -n 5 "$work/make.log" >&2
-        rm -f "$base.part"
+        rm -f "$partial"
         exit 2
     fi
-    mv "$base.part" "$base"
+    mv "$partial" "$base"
 fi
 if ! debootstrap --variant=minbase --include=git,ca-certificates --unpack-tarball="$base" \
     "$release" "$root" "$mirror" >"$work/unpack.log" 2>&1; then
