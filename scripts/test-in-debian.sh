@@ -87,8 +87,8 @@ printf 'deb %s %s main\ndeb %s %s-updates main\n' "$mirror" "$release" "$mirror"
 # The clone as it is, uncommitted changes and new files included.
 project=$root/root/project
 git clone -q "$here" "$project"
-(cd "$here" && git ls-files -z --modified --others --exclude-standard) |
-    (cd "$here" && xargs -0 -r tar -cf - --no-recursion --ignore-failed-read --) | tar -xf - -C "$project"
+(cd "$here" && git ls-files -z --modified --others --exclude-standard |
+    tar -cf - --null --no-recursion --ignore-failed-read -T -) | tar -xf - -C "$project"
 (cd "$here" && git ls-files -z --deleted) | (cd "$project" && xargs -0 -r rm -f --)
 before=$(chroot "$root" sh -c 'cd /root/project && git status --porcelain')
 echo "test-in-debian: the $release system took $(($(date +%s) - stage_start)) s to make"
