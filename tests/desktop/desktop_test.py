@@ -362,6 +362,8 @@ def double_click_title_bar():
         x, y, w, _ = wayland_window_on_output()
         aim = (x + w // 2, y + WAYLAND_TITLE_BAR // 2)
         wayland_pointer_to(*aim)
+        gx, gy = wayland_window_geometry()[:2]
+        wayland_wait_for_pointer_at((gx + w // 2, gy + WAYLAND_TITLE_BAR // 2), "its title bar")
         aim = pointer_location()
     # The move and the clicks in one go, so that nothing comes between.
     run("xdotool", "mousemove", str(aim[0]), str(aim[1]),
@@ -423,6 +425,18 @@ def wayland_pointer_seen():
     return len(events), at
 
 
+def wayland_wait_for_pointer_at(at, what):
+    """Until the window has the pointer at this point of its surface, as a
+    person sees the pointer over the window before clicking. For about a
+    second after it starts, weston 14's desktop shell fades its output in
+    under a curtain that takes the pointer, and a click then reaches no
+    window."""
+    seen = poll(wayland_pointer_seen, lambda s: s[1] == at, SETTLE_DEADLINE_S)
+    if seen[1] != at:
+        raise AssertionError(f"the window never saw the pointer on {what}, at {at} of its "
+                             f"surface; it last saw it at {seen[1]}")
+
+
 def wayland_window_on_output():
     """Where the visible window lies on weston's output, in the X pointer's
     terms, which Wayland tells no client. The window's trace says where on
@@ -471,7 +485,7 @@ def resize_as_a_person():
     """The window manager's own resize, as a person asks for it: a drag with
     its modifier held, from inside the window near its bottom-right corner,
     which grows the window by as much as the pointer moves. Returns where the
-    window ends, as visible_rect() gives it."""
+    window ends, as visible_rect() gives it (on Wayland once let go)."""
     modifier, button = RESIZE_DRAG[SETUP]
     x, y, w, h = x_visible_rect() if X11 else wayland_window_on_output()
 
@@ -503,7 +517,50 @@ def resize_as_a_person():
             raise AssertionError(f"a drag by {dx}, {dy} left the window at {got}, "
                                  f"not {want[0]} x {want[1]}")
     finally:
+        configures = None if X11 else wayland_configures()
         run("xdotool", "mouseup", str(button), "keyup", modifier)
+    if not X11:
+        got = wayland_size_once_let_go(configures, (w, h), (dx, dy))
+    return got
+
+
+def wayland_configures():
+    """The configures the program's windows have had, in order, each as its
+    xdg surface and serial."""
+    return re.findall(rf"^(?!.* -> ).*xdg_surface{AT}(\d+)\.configure\((\d+)\)", wayland_log(),
+                      re.MULTILINE)
+
+
+def wayland_acked(configures):
+    """Whether a configure has come past these, and the window has acked the
+    last one."""
+    now = wayland_configures()
+    if len(now) <= len(configures):
+        return False
+    surface, serial = now[-1]
+    return re.search(rf" -> xdg_surface{AT}{surface}\.ack_configure\({serial}\)",
+                     wayland_log()) is not None
+
+
+def wayland_size_once_let_go(configures, size, drag):
+    """The size a person is left with once they let go of a drag: the one
+    the window shows once it has acked the configure by which the compositor
+    ends the drag, and drawn all it draws for it (nothing, if the size
+    stays). weston 10 ends the drag at the size it reached; weston 14 leaves
+    the size to the window (0 x 0), and GTK 3 then goes back to the size it
+    saved as the drag's last step came, a step short of it, as in any GTK 3
+    window. Either way it is larger than before the drag and no larger than
+    the drag took it."""
+    if not poll(lambda: wayland_acked(configures), bool, SETTLE_DEADLINE_S):
+        raise AssertionError("the window acked no configure that ends the drag; its "
+                             f"configures since: {wayland_configures()[len(configures):]}")
+    # A program that never settles is the idle check's to name.
+    wait_until_quiet()
+    got = visible_rect()
+    (w, h), (dx, dy) = size, drag
+    if got is None or not (w < got[2] <= w + dx + 1 and h < got[3] <= h + dy):
+        raise AssertionError(f"let go after a drag by {dx}, {dy} from {w} x {h}, the window "
+                             f"is at {got}, not at a size the drag gave it")
     return got
 
 
