@@ -52,12 +52,22 @@ bool SeenAsMade(GtkWidget* widget, MaximisedStart* start)
     return true;
 }
 
+// Where a frame of this length starts, centred on the work area's span and
+// kept inside it: one longer than the span starts at its start, so that the
+// title bar is on the screen, as wx's own centring keeps it; not every
+// window manager moves a window there itself.
+int KeptInside(int start, int span, int length)
+{
+    const int centred = start + (span - length) / 2;
+    return wxMax(start, wxMin(centred, start + span - length));
+}
+
 // As the window comes back from the desktop's size the first time, it is
 // made its own size, its frame (the window manager's, counted as the other
-// pieces count it) centred on the work area of its monitor. The frame the
-// window manager gives the restored window may differ from the one it had
-// maximised and come after the restore (openbox), and the size is then asked
-// again.
+// pieces count it) centred on the work area of its monitor and kept inside
+// it. The frame the window manager gives the restored window may differ from
+// the one it had maximised and come after the restore (openbox), and the
+// size is then asked again.
 void PutWindowAsMade(GtkWidget* widget, MaximisedStart* start)
 {
     GdkWindow* surface = gtk_widget_get_window(widget);
@@ -70,8 +80,8 @@ void PutWindowAsMade(GtkWidget* widget, MaximisedStart* start)
     gdk_monitor_get_workarea(
         gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
     gtk_window_resize(GTK_WINDOW(widget), content.x, content.y);
-    gtk_window_move(GTK_WINDOW(widget), area.x + (area.width - start->made.x) / 2,
-                    area.y + (area.height - start->made.y) / 2);
+    gtk_window_move(GTK_WINDOW(widget), KeptInside(area.x, area.width, start->made.x),
+                    KeptInside(area.y, area.height, start->made.y));
 }
 
 // A window that opens in its own state has a size to come back to. One that

@@ -22,6 +22,7 @@ struct SizeKeeper
     GtkWidget* widget = nullptr;
     wxSize asked;
     int corrections = 0;
+    int requests = 0;
     wxSize requested;
     // The window's frame clock, watched once the window is mapped; GLib
     // clears the pointer if the clock goes first.
@@ -35,6 +36,10 @@ struct SizeKeeper
         g_object_remove_weak_pointer(G_OBJECT(clock), reinterpret_cast<gpointer*>(&clock));
     }
 };
+
+// GTK drops the requests made before the window's first frame; a granted
+// one takes effect within a frame or two after it.
+constexpr int kMostRequests = 12;
 
 // Of the window's own children, internal ones included, the one besides its
 // content is the title bar GTK draws itself.
@@ -56,9 +61,12 @@ void KeepSize(SizeKeeper* keeper)
     GdkWindow* surface = gtk_widget_get_window(widget);
     if (!gtk_widget_get_mapped(widget) || content == nullptr || surface == nullptr)
         return;
-    // Three sizes tried at most, and never against a size the compositor
-    // imposes.
-    if (keeper->corrections >= 3 || PlacedByDesktop(surface))
+    // Three sizes tried at most, over a few frames, and never against a
+    // size the compositor imposes: a compositor may also hold the window at
+    // its size without saying why, and the frame clock would then never
+    // rest.
+    if (keeper->corrections >= 3 || keeper->requests >= kMostRequests ||
+        PlacedByDesktop(surface))
     {
         LetGoOfWidget(widget, keeper);
         return;
@@ -101,6 +109,7 @@ void KeepSize(SizeKeeper* keeper)
     if (request != keeper->requested)
         ++keeper->corrections;
     keeper->requested = request;
+    ++keeper->requests;
     gtk_window_resize(GTK_WINDOW(widget), request.x, request.y);
 }
 

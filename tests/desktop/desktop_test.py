@@ -909,8 +909,15 @@ def minimise_and_restore(back_to):
 
 
 def centre_of_screen():
-    screen = x_root_size()
-    return ((screen[0] - WIDTH) // 2, (screen[1] - HEIGHT) // 2)
+    """Where the window opens: centred on the screen, but never starting
+    before its top or left edge, so that a screen smaller than the window
+    still shows its title bar."""
+    return tuple(max(0, min((screen - size) // 2, screen - size))
+                 for screen, size in zip(x_root_size(), (WIDTH, HEIGHT)))
+
+
+def screen_holds_the_window():
+    return all(screen >= size for screen, size in zip(full_size(), (WIDTH, HEIGHT)))
 
 
 class IdleAndPersonsSizeTest(unittest.TestCase):
@@ -960,7 +967,9 @@ class MaximisedStartTest(unittest.TestCase):
         assert_idle(self, "the first restore")
         # The next maximise is the desktop's own, with a place to go back to.
         maximise_and_restore(restored)
-        if SETUP in RESIZE_DRAG:
+        # On a screen smaller than the window, the corner a person drags is
+        # off the screen.
+        if SETUP in RESIZE_DRAG and screen_holds_the_window():
             persons_rect = resize_as_a_person()
             maximise_and_restore(persons_rect)
             if X11:
