@@ -54,9 +54,14 @@ weston --backend=x11-backend.so --use-pixman --shell="$shell" --socket="$socket"
 weston_pid=$!
 
 # Ready when the socket exists and a client can connect to it.
+# A connection that hangs counts as none.
+connects() {
+    [ -S "$runtime/$socket" ] || return 1
+    said=$(WAYLAND_DISPLAY=$socket timeout 5 wl-paste --list-types 2>&1) && status=0 || status=$?
+    [ "$status" -ne 124 ] && ! printf '%s\n' "$said" | grep -q "Failed to connect"
+}
 tries=0
-until [ -S "$runtime/$socket" ] && ! WAYLAND_DISPLAY=$socket wl-paste --list-types 2>&1 \
-        | grep -q "Failed to connect"; do
+until connects; do
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ] || ! kill -0 "$weston_pid" 2>/dev/null; then
         echo "with-weston: weston did not start" >&2

@@ -34,8 +34,10 @@ mkfifo "$fifo_dir/display"
 Xvfb -displayfd 3 -screen 0 "${DRENLOW_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
-read -r display_number <"$fifo_dir/display" || {
-    echo "with-xvfb: Xvfb did not start" >&2
+# A server that neither starts nor exits would leave the read waiting.
+display_number=$(timeout 30 head -n 1 "$fifo_dir/display" || true)
+[ -n "$display_number" ] || {
+    echo "with-xvfb: Xvfb did not start within 30 s" >&2
     cat "$fifo_dir/xvfb.log" >&2
     exit 1
 }
