@@ -4,7 +4,8 @@
 // place the program asked for, so the frame opens in the top-left corner
 // (and wxGTK's own size, read there, is a 2 × 1 placeholder, so the frame
 // cannot be centred anew at that moment either).
-// No upstream report found; not fixed as of wxWidgets 3.2.x.
+// No upstream report found; seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and
+// 13) under openbox.
 
 #include "desktop/Pieces.h"
 #include "desktop/WidgetState.h"

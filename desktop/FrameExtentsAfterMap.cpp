@@ -1,9 +1,9 @@
 // Works around wxGTK 3.2.2 never counting a window manager's frame when the
 // window manager does not announce _NET_REQUEST_FRAME_EXTENTS, as KWin 5.27
-// does not (X11, and Xwayland clients of kwin_wayland): the title bar comes
+// and 6.3 do not (X11, and Xwayland clients of kwin_wayland): the title bar comes
 // on top of the size asked for. No upstream report found for this case; the
 // neighbouring ones are wxWidgets #25348 (fixed for 3.3.0 by pull request
-// #25349) and #23041. Not fixed as of wxWidgets 3.2.x.
+// #25349) and #23041. Seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13).
 
 #include "desktop/Pieces.h"
 #include "desktop/WidgetState.h"

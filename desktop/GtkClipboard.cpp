@@ -6,11 +6,13 @@
 // format, offers the legacy STRING target (whose Latin-1 conversion GTK
 // refuses for this text), and on Wayland reports a copy the compositor
 // dropped as done. wxWidgets #24391, mended by #24423 and #24505 in
-// wxWidgets 3.2.5; the refusal is not reported as of wxWidgets 3.2.x.
+// wxWidgets 3.2.5 (Debian 13 has 3.2.8, whose Wayland copy still ends lines
+// with CR LF in text/plain;charset=utf-8 and offers the legacy STRING); the
+// refusal is not reported in 3.2.8 either.
 // On Wayland it proves a copy taken by reading a short token back through
 // the compositor, not the text: GDK 3.24 answers a read of this program's
 // own selection with one blocking write, which hangs a text longer than a
-// pipe holds (no upstream report found; not fixed as of GTK 3.24.38).
+// pipe holds (no upstream report found; seen in GTK 3.24.38 and 3.24.49).
 #ifdef DRENLOW_WITH_GTK
 
 #include <wx/evtloop.h>
@@ -157,7 +159,7 @@ void HandleClipboardEvents()
 // this thread: a text longer than the buffer hung the copy. A token of a
 // few bytes fits in any pipe, whatever the text's length; GDK offers no way
 // to make that pipe non-blocking or larger, since its descriptor never
-// leaves GDK. Not fixed as of GTK 3.24.38.
+// leaves GDK. Seen in GTK 3.24.38 and 3.24.49.
 bool CompositorOffersOurCopy(GdkDisplay* display, const std::string& token)
 {
     // The announcement of a selection taken at once comes before the answer

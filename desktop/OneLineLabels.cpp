@@ -3,7 +3,7 @@
 // width than its text needs wraps into a second line below the one-line box
 // the sizer made for it, where nothing of it shows (the version label under
 // an 11-point desktop font lost the room's address so). No upstream report
-// found; not fixed as of wxWidgets 3.2.x.
+// found; seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13).
 
 #include "desktop/Pieces.h"
 

@@ -5,8 +5,8 @@
 // keeps one list of the types it serves for all of its selections, and a
 // widget's claim of PRIMARY clears it, so pastes of this program's copy get
 // nothing. gdk/wayland/gdkselection-wayland.c, gdk_wayland_selection_clear_targets;
-// no upstream report found; not fixed as of GTK 3.24.38 (GTK 4 keeps its
-// clipboards apart).
+// no upstream report found; seen in GTK 3.24.38 and 3.24.49 (Debian 12 and
+// 13; GTK 4 keeps its clipboards apart).
 #ifdef DRENLOW_WITH_GTK
 // True on such a display.
 bool PrimaryClaimsEmptyTheClipboard();

@@ -7,7 +7,8 @@
 // the window by its own rule it records no size at all and leaves the
 // restored window at the screen's size. No upstream report found; the
 // nearest is wxWidgets #25362 (a maximised start restored at its maximised
-// size, open). Not fixed as of wxWidgets 3.2.x.
+// size, open). Seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13); KWin
+// sizes the restored window itself.
 
 #include "desktop/Pieces.h"
 #include "desktop/WidgetState.h"

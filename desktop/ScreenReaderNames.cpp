@@ -4,7 +4,7 @@
 // Windows only). So a field is announced as bare "text", and a multi-line
 // text whose first line is blank as "read only text" and nothing more. The
 // names are set on the widgets' ATK objects here. No upstream report
-// found; not fixed as of wxWidgets 3.2.x.
+// found; seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13).
 #include "desktop/Desktop.h"
 
 #ifdef DRENLOW_WITH_GTK

@@ -7,7 +7,8 @@
 // .symbolic.png through gdk_pixbuf_new_from_stream, each from the same few
 // bytes in a memory stream. That is over half of a small window's start-up.
 // No upstream report found; GTK 4.0 loads such an image once; not fixed in
-// GTK 3 as of 3.24.38.
+// GTK 3 as of 3.24.49 (Debian 13), measured with gdk-pixbuf 2.42.10 and
+// 2.42.12, the releases the memo serves.
 //
 // The executable defines those two functions, so GTK's calls bind here
 // first and gdk-pixbuf's own are the next definition. A memory stream whose
@@ -103,9 +104,15 @@ const Loaders& RealLoaders()
         found.fromStream = Next<FromStream>("gdk_pixbuf_new_from_stream", gdk_pixbuf_new_from_stream);
         found.atScale = Next<FromStreamAtScale>("gdk_pixbuf_new_from_stream_at_scale",
                                                 gdk_pixbuf_new_from_stream_at_scale);
-        // The running GTK's version, not the one built against.
+        // The running libraries' versions, not the ones built against: the
+        // releases in which the re-decoding is measured (Debian 12 and 13),
+        // and in which the memo's images are measured equal to gdk-pixbuf's
+        // own. On any other the decodes go to gdk-pixbuf as they come.
         found.active = found.fromStream != nullptr && found.atScale != nullptr &&
-                       gtk_get_major_version() == 3 && gtk_get_minor_version() == 24;
+                       gtk_get_major_version() == 3 && gtk_get_minor_version() == 24 &&
+                       gtk_get_micro_version() >= 38 && gtk_get_micro_version() <= 49 &&
+                       gdk_pixbuf_major_version == 2 && gdk_pixbuf_minor_version == 42 &&
+                       gdk_pixbuf_micro_version >= 10 && gdk_pixbuf_micro_version <= 12;
         return found;
     }();
     return loaders;

@@ -3,8 +3,8 @@
 // decorations are not known yet, opens at that size less the shadow. The
 // report that matches is wxWidgets #25348, whose discussion names this case
 // and leaves it open (its pull request #25349 mends only the X11 side, for
-// 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Not fixed
-// as of wxWidgets 3.2.x.
+// 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Seen in
+// wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14).
 
 #include "desktop/Pieces.h"
 #include "desktop/WidgetState.h"
