@@ -7,7 +7,8 @@
 // No upstream report found; seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and
 // 13) under openbox.
 
-#include "desktop/Pieces.h"
+#include "desktop/Support.h"
+#include "desktop/WindowPieces.h"
 #include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK

@@ -5,7 +5,8 @@
 // neighbouring ones are wxWidgets #25348 (fixed for 3.3.0 by pull request
 // #25349) and #23041. Seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13).
 
-#include "desktop/Pieces.h"
+#include "desktop/Support.h"
+#include "desktop/WindowPieces.h"
 #include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK

@@ -1,5 +1,5 @@
 #include "desktop/PrimaryClaimGuard.h"
-#include "desktop/Pieces.h"
+#include "desktop/Support.h"
 
 #ifdef DRENLOW_WITH_GTK
 

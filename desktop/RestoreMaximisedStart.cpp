@@ -10,7 +10,8 @@
 // size, open). Seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13); KWin
 // sizes the restored window itself.
 
-#include "desktop/Pieces.h"
+#include "desktop/Support.h"
+#include "desktop/WindowPieces.h"
 #include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK

@@ -6,7 +6,8 @@
 // 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Seen in
 // wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14).
 
-#include "desktop/Pieces.h"
+#include "desktop/Support.h"
+#include "desktop/WindowPieces.h"
 #include "desktop/WidgetState.h"
 
 #ifdef DRENLOW_WITH_GTK

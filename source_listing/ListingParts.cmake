@@ -14,6 +14,7 @@ set(DRENLOW_LISTING_PARTS
     source_listing/SourceActions.cpp
     app/FrameShutdown.cpp
     desktop/ProgramName.cpp
+    desktop/Support.cpp
     desktop/TopLevelWindow.cpp
     desktop/CentreOnceFramed.cpp
     desktop/RestoreMaximisedStart.cpp
