@@ -12,7 +12,6 @@
 # the build rather than leaving them out.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh" test
 # The tests' Python modules leave no compiled copies in the source tree.
 export PYTHONDONTWRITEBYTECODE=1
 
@@ -38,6 +37,7 @@ stage() {
     return "$stage_status"
 }
 
+stage "install" "$here/scripts/install-deps.sh" test
 status=0
 stage "plain build" "$here/scripts/build.sh" "$here/build-test" -DDRENLOW_WERROR=ON \
     -DDRENLOW_BUILD_TESTS=ON -DDRENLOW_BUILD_BENCHMARKS=ON
