@@ -30,7 +30,7 @@ import warnings
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import find_frame, descendants  # noqa: E402
+from accessible_tree import descendants, program_ended, wait_for_frame  # noqa: E402
 from waits import Program, output, poll  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
@@ -274,8 +274,8 @@ def wayland_app_ids():
 
 
 
-def core_box_count():
-    return sum(1 for a in descendants(frame)
+def core_box_count(window=None):
+    return sum(1 for a in descendants(window or frame)
                if a.getRole() == pyatspi.ROLE_CHECK_BOX and re.fullmatch(r"C\d\d", a.name))
 
 
@@ -683,18 +683,8 @@ def setUpModule():
             raise AssertionError("xev does not report the root window's events")
 
     process = Program([PROGRAM], env=env)
-    end = time.monotonic() + START_DEADLINE_S
-    # The window's controls reach the bus a little after the window itself.
-    while time.monotonic() < end:
-        if not process.alive():
-            raise AssertionError(f"{PROGRAM} exited with {process.process.returncode}: "
-                                 f"{process.stderr()}")
-        frame = find_frame(process.pid)
-        if frame is not None and core_box_count() == 64:
-            break
-        time.sleep(0.1)
-    else:
-        raise AssertionError(f"{PROGRAM} did not appear on the accessibility bus")
+    frame = wait_for_frame(process.pid, lambda: program_ended(process),
+                           lambda found: core_box_count(found) == 64, START_DEADLINE_S, PROGRAM)
 
     if not X11:
         assert_trace_readable()

@@ -7,14 +7,13 @@ started on it on demand) and Debian's python3-pyatspi.
 
 import os
 import sys
-import time
 import unittest
 import warnings
 
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import centre_of, find_frame, descendants  # noqa: E402
+from accessible_tree import centre_of, descendants, program_ended, wait_for_frame  # noqa: E402
 from waits import Program, output, poll  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
@@ -64,8 +63,8 @@ def states(accessible):
     return (state.contains(pyatspi.STATE_CHECKED), state.contains(pyatspi.STATE_ENABLED))
 
 
-def core_boxes():
-    return [box for box in descendants(frame, pyatspi.ROLE_CHECK_BOX)
+def core_boxes(window=None):
+    return [box for box in descendants(window or frame, pyatspi.ROLE_CHECK_BOX)
             if box.name.startswith("C") and box.name[1:].isdigit()]
 
 
@@ -108,18 +107,8 @@ def x11_windows_titled(title):
 def setUpModule():
     global process, frame
     process = Program([PROGRAM])
-    end = time.monotonic() + START_DEADLINE_S
-    # The window's controls reach the bus a little after the window itself.
-    while time.monotonic() < end:
-        if not process.alive():
-            raise AssertionError(f"{PROGRAM} exited with {process.process.returncode}: "
-                                 f"{process.stderr()}")
-        frame = find_frame(process.pid)
-        if frame is not None and len(core_boxes()) == 64:
-            return
-        time.sleep(0.2)
-    raise AssertionError(f"{PROGRAM} did not appear on the accessibility bus "
-                         f"within {START_DEADLINE_S} s")
+    frame = wait_for_frame(process.pid, lambda: program_ended(process),
+                           lambda found: len(core_boxes(found)) == 64, START_DEADLINE_S, PROGRAM)
 
 
 def tearDownModule():

@@ -8,13 +8,12 @@ Needs the program's accessibility bridge on this D-Bus session.
 
 import os
 import sys
-import time
 import warnings
 
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import find_frame, descendants  # noqa: E402
+from accessible_tree import descendants, wait_for_frame  # noqa: E402
 from waits import output, poll, run  # noqa: E402
 from gi.repository import GLib
 
@@ -103,17 +102,13 @@ def expect_fields(hex_field, bin_field, hex_text, bin_text, what):
 
 def main():
     step("waiting for the window on the accessibility bus")
-    end = time.monotonic() + START_DEADLINE_S
-    frame = None
-    while time.monotonic() < end:
-        if not program_alive():
-            fail("the program ended before its window reached the bus")
-        frame = find_frame(PID)
-        if frame is not None and len(descendants(frame, pyatspi.ROLE_CHECK_BOX)) == 66:
-            break
-        time.sleep(0.5)
-    else:
-        fail(f"the window's controls did not reach the bus within {START_DEADLINE_S} s")
+    try:
+        frame = wait_for_frame(
+            PID, lambda: None if program_alive() else "under valgrind",
+            lambda found: len(descendants(found, pyatspi.ROLE_CHECK_BOX)) == 66,
+            START_DEADLINE_S, "the program")
+    except AssertionError as failure:
+        fail(str(failure))
 
     hex_field = named(frame, pyatspi.ROLE_TEXT, "HEX mask:")
     bin_field = named(frame, pyatspi.ROLE_TEXT, "BIN mask:")

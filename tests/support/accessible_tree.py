@@ -8,6 +8,8 @@ import warnings
 import pyatspi
 from gi.repository import Atspi
 
+from waits import poll
+
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 # A program the machine keeps busy (eight tests on two processors) answers a
@@ -26,6 +28,31 @@ def find_app(pid):
         except Exception:  # An application that is going away.
             continue
     return None
+
+
+def wait_for_frame(pid, alive, ready, deadline_s, name):
+    """The frame of the program with this process id once ready(frame)
+    holds: its controls reach the bus a little after the window itself.
+    Fails, naming the program, if alive() says it has ended first (alive
+    gives the reason then, or None while it runs), or at the deadline."""
+    def read():
+        ended = alive()
+        if ended is not None:
+            raise AssertionError(f"{name} ended before its window reached the accessibility "
+                                 f"bus: {ended}")
+        return find_frame(pid)
+    frame = poll(read, lambda found: found is not None and ready(found), deadline_s, step_s=0.1)
+    if frame is None or not ready(frame):
+        raise AssertionError(f"{name}'s window did not reach the accessibility bus within "
+                             f"{deadline_s} s")
+    return frame
+
+
+def program_ended(program):
+    """For wait_for_frame: why a waits.Program is no longer running, or
+    None while it runs."""
+    return (None if program.alive() else
+            f"status {program.process.returncode}: {program.stderr()}")
 
 
 def find_frame(pid):
