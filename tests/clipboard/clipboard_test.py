@@ -5,10 +5,12 @@ Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
                       served: text as the listing, and on Wayland the
                       copy's token (the same checks on each desktop), also
                       after a selection in a field and in the source
-                      dialog's text (Ctrl+A), and once the dialog closed
+                      dialog's text (Ctrl+A), and once the dialog closed,
+                      on Wayland for each of three openings of the dialog
   wayland_mouse       the same, with the field's text and a line of the
-                      dialog's selected by drags with the mouse (inside
-                      with-weston.sh, kiosk shell)
+                      dialog's selected by drags with the mouse, the
+                      dialog opened once (inside with-weston.sh, kiosk
+                      shell)
   manager, no_manager what the clipboard holds once Drenlow has exited (X11)
   refused             a copy weston refuses while another program's copy is
                       announced, then the next copy (inside with-weston.sh
@@ -486,19 +488,27 @@ def pipe_capacity():
 # person presses a button or a key on a control, reads a box's caption and
 # selects a field's text and the source dialog's there, how another program lists and fetches what the clipboard offers, the
 # type that must be among them, the types that describe the selection
-# rather than carry it, and whether the copy's token is offered.
+# rather than carry it, whether the copy's token is offered, and how often
+# the source dialog opens. On weston, where a selection would empty the
+# clipboard but for the program putting the copy back, it opens three
+# times: each opening is a dialog made afresh, where a closed one stood or
+# elsewhere.
 SETUPS = {
     "x11": dict(prepare=lambda: None, press=x11_click,
                 key=lambda _accessible, key: xdotool("key", key), captioned_info=x11_caption,
                 select_all=x11_select_all, select_in_dialog=x11_select_in_dialog, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
-                protocol=X11_PROTOCOL_TARGETS, token=False),
+                protocol=X11_PROTOCOL_TARGETS, token=False, dialog_openings=1),
     "wayland": dict(prepare=focus_weston, press=wayland_press, key=wayland_press, captioned_info=wayland_caption,
                     select_all=wayland_select_all, select_in_dialog=wayland_select_in_dialog,
                     types=wayland_types, fetch=wayland_fetch,
-                    required="text/plain;charset=utf-8", protocol=(), token=True),
+                    required="text/plain;charset=utf-8", protocol=(), token=True,
+                    dialog_openings=3),
 }
+# weston 10's kiosk shell gives no window the keyboard once the source
+# dialog has closed, so a key presses Show only once there; the keyboard
+# case opens the dialog again.
 SETUPS["wayland_mouse"] = dict(SETUPS["wayland"], select_all=wayland_drag_select,
-                               select_in_dialog=wayland_drag_in_dialog,
+                               select_in_dialog=wayland_drag_in_dialog, dialog_openings=1,
                                environment={"WAYLAND_DEBUG": "client"})
 
 
@@ -566,27 +576,38 @@ class CopyOnTheDesktop(unittest.TestCase):
         self.check_offered("after a selection in a field")
 
         # So is a selection in the source dialog's text, and the dialog's
-        # closing takes nothing with it.
+        # closing takes nothing with it, each time it opens. After the first
+        # opening the paste waits for the dialog to close: on weston 10 the
+        # keyboard comes back from a paste only a second later.
+        for opening in range(1, self.setup["dialog_openings"] + 1):
+            self.select_in_source_dialog_then_close_it(f"opening {opening} of the source dialog",
+                                                       paste_while_open=opening == 1)
+
+    def select_in_source_dialog_then_close_it(self, opening, paste_while_open):
+        required = self.setup["required"]
         self.setup["press"](self.drenlow.button(SHOW_LABEL))
         text = self.drenlow.source_text()
         wanted = self.setup["select_in_dialog"](self.drenlow, text)
         selected = poll(lambda: text.queryText().getSelection(0)
                         if text.queryText().getNSelections() else None,
                         lambda bounds: bounds == wanted)
-        self.assertEqual(selected, wanted, "the dialog's text was not selected as aimed")
-        self.assertEqual(poll(lambda: self.setup["fetch"](required),
-                              lambda got: got == (0, LISTING))[1], LISTING,
-                         "the clipboard did not hold the listing after a selection in the "
-                         "source dialog")
-        self.check_offered("after a selection in the source dialog")
+        self.assertEqual(selected, wanted, f"{opening}: the dialog's text was not selected as "
+                         f"aimed")
+        if paste_while_open:
+            self.assertEqual(poll(lambda: self.setup["fetch"](required),
+                                  lambda got: got == (0, LISTING))[1], LISTING,
+                             f"{opening}: the clipboard did not hold the listing after a "
+                             f"selection in the source dialog")
+            self.check_offered(f"{opening}, after a selection in the source dialog")
         # A paste on Wayland may have taken the keyboard from the dialog.
         self.setup["key"](text, "Escape")
         self.assertIsNone(poll(self.drenlow.source_dialog, lambda window: window is None),
-                          "the source dialog did not close on Escape")
+                          f"{opening}: the source dialog did not close on Escape")
         self.assertEqual(poll(lambda: self.setup["fetch"](required),
                               lambda got: got == (0, LISTING))[1], LISTING,
-                         "the clipboard did not hold the listing once the source dialog closed")
-        self.check_offered("once the source dialog closed")
+                         f"{opening}: the clipboard did not hold the listing once the source "
+                         f"dialog closed")
+        self.check_offered(f"{opening}, once the source dialog closed")
 
 
 def unread_from_compositor(pid):
