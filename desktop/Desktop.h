@@ -33,6 +33,11 @@ void NameProgramForDesktop();
 // long as the window.
 void KeepWindowAsMade(wxTopLevelWindow* window);
 
+// Where a selection empties the clipboard (GDK 3 on a compositor without a
+// primary selection protocol), one in the window's fields or texts leaves
+// the program's copy on the clipboard. Call it once the controls are made.
+void KeepCopyThroughSelections(wxTopLevelWindow* window);
+
 // After a change of the desktop's font, text scale or theme the window lays
 // out again as if it had opened with the new settings. Call it once the
 // window's controls and fonts are all made; it lasts as long as the window.
@@ -67,6 +72,7 @@ bool PutTextOnClipboard(const wxString& text);
 
 inline void NameProgramForDesktop() {}
 inline void KeepWindowAsMade(wxTopLevelWindow*) {}
+inline void KeepCopyThroughSelections(wxTopLevelWindow*) {}
 inline void FollowDesktopSettings(wxTopLevelWindow*) {}
 template <typename Control>
 void MakeFontFromDefault(Control* control, wxFont (*make)(wxFont))

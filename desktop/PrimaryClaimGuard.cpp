@@ -1,3 +1,4 @@
+#include "desktop/Desktop.h"
 #include "desktop/PrimaryClaimGuard.h"
 #include "desktop/Support.h"
 
@@ -66,6 +67,11 @@ void WatchSelectionsIn(GtkWidget* window)
 {
     if (PrimaryClaimsEmptyTheClipboard())
         WatchWidget(window, nullptr);
+}
+
+void KeepCopyThroughSelections(wxTopLevelWindow* window)
+{
+    WatchSelectionsIn(window->GetHandle());
 }
 
 bool PrimaryClaimsEmptyTheClipboard()

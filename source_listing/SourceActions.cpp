@@ -55,6 +55,7 @@ void VantrelFrame::OnShowClicked(wxCommandEvent& WXUNUSED(event))
     // dialog itself still opens at its 720 × 480.
     dlg.SetSize(wxSize(720, 480));
     KeepWindowAsMade(&dlg);
+    KeepCopyThroughSelections(&dlg);
     FollowDesktopSettings(&dlg);
 
     // With no Cancel button the toolkit maps Escape to nothing; close on it

@@ -108,6 +108,7 @@ VantrelFrame::VantrelFrame(const wxString& title)
     // What the desktop shows of the window: 720 × 640 and centred wherever
     // it runs, with the application's own icon.
     KeepWindowAsMade(this);
+    KeepCopyThroughSelections(this);
     FollowDesktopSettings(this);
     SetApplicationIcon(this);
     // Screen readers announce each field by its label or its core; only
