@@ -7,6 +7,7 @@
 //   drenlow_x_tool exited PID SECONDS  waits until that process has ended
 // Titles are compared as UTF-8 bytes (_NET_WM_NAME).
 
+#include "support/PollUntil.h"
 #include "support/XConnection.h"
 
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -25,14 +25,8 @@ namespace
 // seconds are up.
 bool WaitFor(const std::function<bool()>& condition, long seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return drenlow_test::PollUntil(condition, std::chrono::seconds(seconds),
+                                   std::chrono::milliseconds(20));
 }
 
 // Gone, or a zombie its parent has not reaped yet.

@@ -4,6 +4,7 @@
 #include "support/WindowProbe.h"
 
 #include "support/InputDriver.h"
+#include "support/PollUntil.h"
 #include "support/XConnection.h"
 #include "ui/VantrelFrame.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace probe
 {
@@ -60,18 +60,12 @@ void Settle()
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;)
-    {
-        Settle();
-        if (condition())
-            return true;
-        if (Clock::now() > deadline)
-            return false;
-        // Nothing pending yet: the awaited change comes from outside (the X
-        // server, another process). Look again shortly.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return drenlow_test::PollUntil(
+        [&condition] {
+            Settle();
+            return condition();
+        },
+        std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(1));
 }
 
 bool Viewable(wxWindow* window)

@@ -1,3 +1,4 @@
+#include "support/PollUntil.h"
 #include "support/XConnection.h"
 
 #include <X11/Xatom.h>
@@ -6,7 +7,6 @@
 #include <poll.h>
 
 #include <chrono>
-#include <thread>
 
 namespace xtest
 {
@@ -78,13 +78,13 @@ std::vector<Window> XConnection::ShownTopLevels()
 
 std::vector<Window> XConnection::WaitForShownTopLevels(int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<Window> shown = ShownTopLevels();
-    while (shown.empty() && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        shown = ShownTopLevels();
-    }
+    std::vector<Window> shown;
+    drenlow_test::PollUntil(
+        [&] {
+            shown = ShownTopLevels();
+            return !shown.empty();
+        },
+        std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(10));
     return shown;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PollUntil.h"
 #include "support/XConnection.h"
 
 #include "DrenlowConfig.h"
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -107,16 +107,13 @@ protected:
     // True when the process ended within the time; its status is then kept.
     bool WaitForExit(int timeoutMs)
     {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!m_exited && std::chrono::steady_clock::now() < deadline)
-        {
-            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
-                m_exited = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return m_exited;
+        return drenlow_test::PollUntil(
+            [this] {
+                if (!m_exited && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                    m_exited = true;
+                return m_exited;
+            },
+            std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(5));
     }
 
     bool ExitedWith(int code) const
