@@ -46,6 +46,9 @@ WINDOW_MANAGERS = {
     "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
 }
 X11 = SETUP != "wayland"
+# With DRENLOW_TEST_PANEL_HEIGHT (and DRENLOW_X_TOOL, tests/quality's X
+# tool), a panel reserves the top of the screen (X11 only).
+PANEL_HEIGHT = int(os.environ.get("DRENLOW_TEST_PANEL_HEIGHT", "0"))
 
 # The window opens at this size, whatever its content wants.
 WIDTH, HEIGHT = 720, 640
@@ -104,6 +107,15 @@ def x_root_size():
     out = run("xwininfo", "-root")
     return (int(re.search(r"Width: (\d+)", out).group(1)),
             int(re.search(r"Height: (\d+)", out).group(1)))
+
+
+def x_work_area():
+    """The part of the screen the window manager leaves to windows (x, y,
+    width, height): the screen less what panels reserve. With no window
+    manager, the screen."""
+    out = run("xprop", "-root", "_NET_WORKAREA")
+    numbers = x_numbers(out.split("=", 1)[1]) if "=" in out else []
+    return tuple(numbers[:4]) if len(numbers) >= 4 else (0, 0) + x_root_size()
 
 
 def x_client_rect(window):
@@ -649,6 +661,16 @@ def start_window_manager():
         raise AssertionError(f"{SETUP} did not take over the display")
 
 
+def start_panel():
+    """A dock along the top that reserves PANEL_HEIGHT pixels, as a desktop's
+    panel does, in place before the window opens."""
+    watchers.append(subprocess.Popen([os.environ["DRENLOW_X_TOOL"], "panel", str(PANEL_HEIGHT)]))
+    area = poll(x_work_area, lambda a: a[1] == PANEL_HEIGHT, START_DEADLINE_S)
+    if area[1] != PANEL_HEIGHT:
+        raise AssertionError(f"{SETUP} left no room for a {PANEL_HEIGHT}-pixel panel: "
+                             f"its work area is {area}")
+
+
 def setUpModule():
     global process, frame, work, x_window
     work = tempfile.mkdtemp(prefix="drenlow-desktop-")
@@ -666,6 +688,8 @@ def setUpModule():
         env["GTK_MODULES"] = MAXIMISED
     if SETUP in WINDOW_MANAGERS:
         start_window_manager()
+    if PANEL_HEIGHT:
+        start_panel()
     if X11:
         # Where the desktop puts the window, from before its first map on.
         global x_events
@@ -831,7 +855,8 @@ class SourceDialogTest(unittest.TestCase):
 
 
 def full_size():
-    return x_root_size() if X11 else WAYLAND_OUTPUT
+    """What a maximised window fills: on X11 the work area."""
+    return x_work_area()[2:] if X11 else WAYLAND_OUTPUT
 
 
 def wait_for_size(size, what):
@@ -898,12 +923,14 @@ def minimise_and_restore(back_to):
     return wait_for_rect(back_to, "the window restored after a minimise")
 
 
-def centre_of_screen():
-    """Where the window opens: centred on the screen, but never starting
-    before its top or left edge, so that a screen smaller than the window
-    still shows its title bar."""
-    return tuple(max(0, min((screen - size) // 2, screen - size))
-                 for screen, size in zip(x_root_size(), (WIDTH, HEIGHT)))
+def centre_of_work_area():
+    """Where the window comes back from a maximised start: centred on the
+    work area (the screen less its panels), but never starting before its
+    top or left edge, so that an area smaller than the window still shows
+    its title bar."""
+    x, y, w, h = x_work_area()
+    return tuple(start + max(0, min((span - size) // 2, span - size))
+                 for start, span, size in ((x, w, WIDTH), (y, h, HEIGHT)))
 
 
 def screen_holds_the_window():
@@ -953,7 +980,7 @@ class MaximisedStartTest(unittest.TestCase):
         double_click_title_bar()
         restored = wait_for_size((WIDTH, HEIGHT), "the window restored the first time")
         if X11:
-            self.assertEqual(restored[:2], centre_of_screen(), "the restored window's place")
+            self.assertEqual(restored[:2], centre_of_work_area(), "the restored window's place")
         assert_idle(self, "the first restore")
         # The next maximise is the desktop's own, with a place to go back to.
         maximise_and_restore(restored)
