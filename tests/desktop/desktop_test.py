@@ -2,6 +2,8 @@
 lies inside it, its icon and the name it goes by, and its close.
 
 Usage: desktop_test.py <set-up> <Drenlow> <installed desktop entry> [<maximised>]
+DRENLOW_DESKTOP_CHECKS picks what an unmaximised start checks (CHECKS
+below): size_place_and_name (the default), idle_and_persons_size or close.
 <set-up> is one of:
   bare     X11 with no window manager (run inside with-xvfb.sh)
   openbox  X11 under openbox, which this script starts (inside with-xvfb.sh)
@@ -1016,9 +1018,18 @@ class WindowCloseTest(unittest.TestCase):
         self.assertEqual(status, 0, process.stderr())
 
 
+# The checks a run makes (DRENLOW_DESKTOP_CHECKS), each a test of its own
+# in CTest, named after it; a maximised start makes its own.
+CHECKS = {
+    "size_place_and_name": [DesktopWindowTest, SourceDialogTest],
+    "idle_and_persons_size": [IdleAndPersonsSizeTest],
+    "close": [WindowCloseTest],
+}
+
+
 def load_tests(loader, standard_tests, pattern):
     classes = ([MaximisedStartTest] if MAXIMISED else
-               [DesktopWindowTest, IdleAndPersonsSizeTest, SourceDialogTest, WindowCloseTest])
+               CHECKS[os.environ.get("DRENLOW_DESKTOP_CHECKS", "size_place_and_name")])
     suite = unittest.TestSuite()
     for case in classes:
         suite.addTests(loader.loadTestsFromTestCase(case))
