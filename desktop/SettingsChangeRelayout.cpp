@@ -58,7 +58,10 @@ struct Follower
         settleSource = 0;
         if (clock != nullptr)
         {
-            g_signal_handler_disconnect(clock, afterPaint);
+            // GDK disposes of a closed window's frame clock, and of the
+            // handler with it, before the window's widget is destroyed.
+            if (g_signal_handler_is_connected(clock, afterPaint))
+                g_signal_handler_disconnect(clock, afterPaint);
             g_object_unref(clock);
         }
         clock = nullptr;
@@ -69,8 +72,12 @@ struct Follower
     std::vector<gulong> notifications;
     // Each widget of the window's controls, with the control it is part of.
     std::unordered_map<GtkWidget*, wxWindow*> controls;
-    // Until the first change the window keeps the layout it was made with.
+    // From a change until it is done: before and after, a restyle leaves
+    // the layout alone (a focus change restyles every widget for the
+    // window's backdrop state).
     bool changed = false;
+    // A followed widget restyled since the last measure.
+    bool restyled = false;
     // Waiting for GTK to finish restyling and allocating the window: the
     // frame clock that is to paint it, or an idle while it has none.
     GdkFrameClock* clock = nullptr;
@@ -133,6 +140,8 @@ wxSize FreshBoxSize(const wxCheckBox* box)
     return size;
 }
 
+void SettleLater(Follower& follower);
+
 // Once GTK has restyled and allocated the window, every control is
 // measured again: one measured while GTK restyled it may not have had all
 // of its new style yet. A check box is measured on a twin: after a change
@@ -141,9 +150,14 @@ wxSize FreshBoxSize(const wxCheckBox* box)
 // metrics stay those of the old resolution), so the box stays a pixel off
 // the height it has in a new window, however often it is measured. No
 // upstream report found; not fixed as of GTK 3.24.38 with Pango 1.50.
+// GTK goes on restyling for some frames after a change (a button's text
+// grows through the theme's transition), so the change is done only once a
+// measure after a frame that restyled nothing finds nothing to resize.
 void Settle(Follower& follower)
 {
     follower.StopWaiting();
+    const bool restyled = follower.restyled;
+    follower.restyled = false;
     std::map<std::pair<long, wxString>, wxSize> fresh;
     bool resized = false;
     for (wxWindow* child : follower.window->GetChildren())
@@ -174,6 +188,10 @@ void Settle(Follower& follower)
     }
     if (resized)
         follower.window->Layout();
+    if (resized || restyled)
+        SettleLater(follower);
+    else
+        follower.changed = false;
 }
 
 void SettleOncePainted(GdkFrameClock*, gpointer data)
@@ -237,6 +255,7 @@ void OnRestyled(GtkWidget* widget, gpointer top)
     const auto found = follower->controls.find(widget);
     if (found == follower->controls.end())
         return;
+    follower->restyled = true;
     SettleLater(*follower);
     wxWindow* control = found->second;
     if (SingleLineField(control) != nullptr)

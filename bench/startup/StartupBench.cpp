@@ -14,10 +14,18 @@
 // shows. Drenlow is run once more for the inclusive cost of its icon
 // (SetApplicationIcon). Each start under valgrind takes some 20 s.
 //
+// With --focus-flips N, once the starts are done, each build of the program
+// and the plain GTK tree are measured for the CPU time of N flips of the
+// focus to another window and back, before and after a live change of the
+// desktop's font (FocusFlips.cpp; needs openbox and xsettingsd), in
+// --focus-rounds starts each (5 by default).
+//
 //   startup_bench [--runs N] [--linger MS] [--drenlow PATH] [--callgrind N]
+//                 [--focus-flips N] [--focus-rounds N]
 // (needs DISPLAY). --drenlow measures another build of the program in place
 // of this one's.
 
+#include "FocusFlips.h"
 #include "support/XConnection.h"
 
 #include <X11/Xlib.h>
@@ -220,6 +228,8 @@ int main(int argc, char** argv)
     int lingerMs = 300;
     const char* drenlowPath = DRENLOW_EXECUTABLE;
     int counted = 0;
+    int focusFlips = 0;
+    int focusRounds = 5;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
@@ -230,10 +240,15 @@ int main(int argc, char** argv)
             drenlowPath = argv[++i];
         else if (std::strcmp(argv[i], "--callgrind") == 0 && i + 1 < argc)
             counted = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--focus-flips") == 0 && i + 1 < argc)
+            focusFlips = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--focus-rounds") == 0 && i + 1 < argc)
+            focusRounds = std::atoi(argv[++i]);
         else
         {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--linger MS] [--drenlow PATH] [--callgrind N]\n",
+                         "usage: %s [--runs N] [--linger MS] [--drenlow PATH] [--callgrind N]\n"
+                         "       [--focus-flips N] [--focus-rounds N]\n",
                          argv[0]);
             return 2;
         }
@@ -350,5 +365,19 @@ int main(int argc, char** argv)
                     iconInstructions / 1e6);
     if (failures)
         std::printf("%d start(s) failed\n", failures);
-    return failures ? 1 : 0;
+    int focusFailures = 0;
+    if (focusFlips > 0)
+    {
+        // The builds of the program, then the plain GTK tree they are put
+        // against; the empty frame has no widgets to restyle.
+        std::vector<FocusFlipped> flipped;
+        for (size_t k = 0; k < programs.size(); ++k)
+        {
+            if (k != 1 && k != 2)
+                flipped.push_back({programs[k].name, programs[k].path});
+        }
+        flipped.push_back({programs[1].name, programs[1].path});
+        focusFailures = MeasureFocusFlips(x, flipped, focusFlips, focusRounds);
+    }
+    return failures || focusFailures ? 1 : 0;
 }

@@ -2,8 +2,10 @@
 one after the other, while the real Drenlow is open with its source dialog
 shown, then back to where they started: after each change every control
 must be where, as large and in the font it is in a window started fresh with
-the same settings, and GTK must print no warning. The same for a change of
-the font under a theme the program is started with (GTK_THEME).
+the same settings, and GTK must print no warning. Once back at the start,
+the keyboard going to the desktop and back lays out no more of the window
+than it did before the first change (X11). The same for a change of the
+font under a theme the program is started with (GTK_THEME).
 
 Usage: font_change_test.py <x11|wayland> <Drenlow>
   x11      XSETTINGS from xsettingsd, which this script starts and signals
@@ -70,6 +72,14 @@ THEMED_CHANGE = ("larger font under GTK_THEME", "Sans 13", 1.0, "Adwaita")
 COMPLAINTS = ("-CRITICAL **", "-WARNING **")
 # Where GTK's accessibles say a widget that is not drawn lies.
 HIDDEN = -2 ** 31
+# Trips of the keyboard to the desktop and back, at the start and after the
+# changes.
+FOCUS_TRIPS = 3
+# How long one focus change may take to reach the bus on a busy machine.
+FOCUS_DEADLINE_S = 10
+# After the last trip: the measure's own span, in which a window laid out
+# again on a focus change says so, not a wait for anything.
+RELAYOUT_SPAN_S = 1
 
 work = None
 x_settings = None
@@ -249,6 +259,97 @@ def focus_weston():
     run(["xdotool", "windowfocus", "--sync", found[0]], "focusing weston's X window")
 
 
+def take_events(done, deadline_s):
+    """Takes the accessibility bus's events as they come until done() holds
+    or the deadline passes; whether it holds."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + deadline_s
+    while True:
+        while context.iteration(False):
+            pass
+        if done() or time.monotonic() >= end:
+            return done()
+        time.sleep(0.02)
+
+
+def laid_out_on_focus_changes(program):
+    """Clicks the first field unless it has the focus (a click moves its
+    caret, which the layout holds), then moves the pointer, and with it the
+    keyboard (bare X has no window manager), off the window onto the desktop
+    and back FOCUS_TRIPS times, as a person going to another window and
+    back. Each change restyles every widget for the window's backdrop state,
+    which changes no size; GTK lays out the focused field anew on each of
+    its restyles, which tells when the window has taken the change. What the
+    screen reader is told was given a new allocation meanwhile, as role and
+    name, with the count."""
+    frame = program.frame()
+    e = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if e.x <= 0:
+        raise AssertionError(f"the window at {e.x}, {e.y} leaves no desktop on its left")
+    # The window's own background, in its bottom left corner, and the
+    # desktop half-way to the screen's left edge.
+    inside = (e.x + 2, e.y + e.height - 3)
+    outside = (e.x // 2, e.y + e.height // 2)
+    field = descendants(frame, pyatspi.ROLE_TEXT)[0]
+    if not field.getState().contains(pyatspi.STATE_FOCUSED):
+        point_at(*centre_of(field))
+        run(["xdotool", "click", "1"], "clicking the first field")
+    if not poll(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), bool,
+                FOCUS_DEADLINE_S):
+        raise AssertionError(f"a click on {field.name!r} gave it no focus")
+    focused = (field.getRoleName(), field.name)
+
+    def active():
+        return frame.getState().contains(pyatspi.STATE_ACTIVE)
+
+    allocated = {}
+    focus = []
+
+    def heard(event):
+        try:
+            source = (event.source.getRoleName(), event.source.name)
+        except Exception:  # An accessible that is going away.
+            return
+        if event.type.startswith("object:bounds-changed"):
+            allocated[source] = allocated.get(source, 0) + 1
+        elif source[0] == "frame":
+            focus.append(event.detail1)
+
+    def go(where, to_be_active, what):
+        point_at(*where)
+        if not take_events(lambda: active() == to_be_active, FOCUS_DEADLINE_S):
+            raise AssertionError(f"{what}: with the pointer at {where} the window is "
+                                 f"{'still not' if to_be_active else 'still'} active")
+
+    # The program tells the bus only what someone listens for, from when it
+    # hears of the listener, in the order asked: once a focus change is
+    # heard, so are the allocations.
+    pyatspi.Registry.registerEventListener(heard, "object:bounds-changed")
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:active")
+    try:
+        end = time.monotonic() + FOCUS_DEADLINE_S
+        while not focus:
+            if time.monotonic() > end:
+                raise AssertionError("the bus tells of none of the window's focus changes")
+            go(outside, False, "before the trips")
+            go(inside, True, "before the trips")
+            take_events(lambda: bool(focus), 0)
+        for trip in range(FOCUS_TRIPS):
+            for where, to_be_active in ((outside, False), (inside, True)):
+                laid_out = allocated.get(focused, 0)
+                go(where, to_be_active, f"trip {trip + 1}")
+                if not take_events(lambda: allocated.get(focused, 0) > laid_out,
+                                   FOCUS_DEADLINE_S):
+                    raise AssertionError(f"trip {trip + 1}: the focused {focused} was not "
+                                         "laid out anew once the window was "
+                                         f"{'' if to_be_active else 'no longer '}active")
+        take_events(lambda: False, RELAYOUT_SPAN_S)
+    finally:
+        pyatspi.Registry.deregisterEventListener(heard, "object:bounds-changed")
+        pyatspi.Registry.deregisterEventListener(heard, "object:state-changed:active")
+    return allocated
+
+
 def font_of(accessible):
     """The font a text shows in, as GTK tells a screen reader, and where its
     caret is: a change of font leaves the caret where it was."""
@@ -374,6 +475,10 @@ class FontChangeTest(unittest.TestCase):
             # GTK itself follows each setting: what a fresh window shows
             # differs from the starting one.
             self.assertNotEqual(expected[name][0], started, f"{name} changes nothing")
+        # Weston gives the keyboard to a window on a click alone, and the
+        # program has no other window to click: the focus goes on X11 only.
+        if X11:
+            laid_out_at_start = laid_out_on_focus_changes(program)
         program.open_dialog()
         started_dialog = layout(program.dialog())
 
@@ -394,6 +499,14 @@ class FontChangeTest(unittest.TestCase):
         self.assertIsNone(program.process.poll(), "the program ended after the dialog closed")
         self.assertSameLayout(seen, started, "main window back at the start")
         self.assertIsNotNone(started_dialog)
+        if X11:
+            # A change is done once the window is laid out for it: a later
+            # focus change lays out no more than in the window as started.
+            laid_out = laid_out_on_focus_changes(program)
+            more = sorted(set(laid_out) - set(laid_out_at_start))
+            self.assertEqual(more, [], f"after the changes, trips of the keyboard to the "
+                             f"desktop and back lay out the window again (at the start: "
+                             f"{sorted(laid_out_at_start)})")
         self.assertNoComplaints(program, "GTK complained")
 
     def test_each_change_in_a_row_lays_out_as_if_started_with_it(self):
