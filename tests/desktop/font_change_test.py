@@ -263,13 +263,12 @@ def take_events(done, deadline_s):
     """Takes the accessibility bus's events as they come until done() holds
     or the deadline passes; whether it holds."""
     context = GLib.MainContext.default()
-    end = time.monotonic() + deadline_s
-    while True:
+
+    def pumped():
         while context.iteration(False):
             pass
-        if done() or time.monotonic() >= end:
-            return done()
-        time.sleep(0.02)
+        return done()
+    return poll(pumped, bool, deadline_s, step_s=0.02)
 
 
 def laid_out_on_focus_changes(program):
@@ -399,8 +398,15 @@ def differences(seen, wanted):
 def settled_layout(read):
     """The layout once shown and laid out: two readings a moment apart
     agree."""
-    return poll(lambda: (read(), time.sleep(0.1))[0],
-                lambda rows: rows is not None and rows == read(), START_DEADLINE_S)
+    last = [None]
+
+    def reading():
+        rows, before = read(), last[0]
+        last[0] = rows
+        return rows, rows is not None and rows == before
+    # A bus call answered with an error reads as nothing yet (None).
+    got = poll(reading, lambda r: r is not None and r[1], START_DEADLINE_S, step_s=0.1)
+    return got[0] if got is not None else None
 
 
 def fresh_layouts(font, scale, theme):
