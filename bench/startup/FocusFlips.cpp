@@ -58,15 +58,6 @@ double CpuMs(pid_t pid)
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // A helper's output goes nowhere; a measured program's stays.
 pid_t Start(const std::vector<std::string>& args, bool helper)
 {
@@ -417,6 +408,15 @@ bool Round(xtest::XConnection& x, Desktop& desktop, const FocusFlipped& program,
 }
 
 } // namespace
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 int MeasureFocusFlips(xtest::XConnection& x, const std::vector<FocusFlipped>& programs,
                       int flips, int rounds)
