@@ -19,7 +19,7 @@
 
 #ifdef DRENLOW_WITH_GTK
 
-#include "desktop/WidgetState.h"
+#include "desktop/WidgetPiece.h"
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -39,48 +39,39 @@ struct MadeFont
     wxVisualAttributes (*defaults)(wxWindowVariant);
     wxFont (*make)(wxFont);
 };
+const char* const kMadeFont = "drenlow-made-font";
 
-struct Follower
+// The window's layout, made again after each change of the settings.
+class Relayout : public WidgetPiece
 {
-    explicit Follower(wxTopLevelWindow* followed) : window(followed) {}
-    Follower(const Follower&) = delete;
-    Follower& operator=(const Follower&) = delete;
-    ~Follower()
+public:
+    explicit Relayout(wxTopLevelWindow* followed) : WidgetPiece(followed->GetHandle()), window(followed)
     {
-        for (gulong notification : notifications)
-            g_signal_handler_disconnect(settings, notification);
-        StopWaiting();
     }
+    ~Relayout() override { StopWaiting(); }
     void StopWaiting()
     {
         if (settleSource != 0)
             g_source_remove(settleSource);
         settleSource = 0;
-        if (clock != nullptr)
-        {
-            // GDK disposes of a closed window's frame clock, and of the
-            // handler with it, before the window's widget is destroyed.
-            if (g_signal_handler_is_connected(clock, afterPaint))
-                g_signal_handler_disconnect(clock, afterPaint);
-            g_object_unref(clock);
-        }
-        clock = nullptr;
+        if (afterPaint != 0)
+            Disconnect(afterPaint);
+        afterPaint = 0;
     }
+    using WidgetPiece::Connect;
 
     wxTopLevelWindow* window;
-    GtkSettings* settings = nullptr;
-    std::vector<gulong> notifications;
     // Each widget of the window's controls, with the control it is part of.
     std::unordered_map<GtkWidget*, wxWindow*> controls;
     // From a change until it is done: before and after, a restyle leaves
     // the layout alone (a focus change restyles every widget for the
     // window's backdrop state).
-    bool changed = false;
+    bool changing = false;
     // A followed widget restyled since the last measure.
     bool restyled = false;
     // Waiting for GTK to finish restyling and allocating the window: the
-    // frame clock that is to paint it, or an idle while it has none.
-    GdkFrameClock* clock = nullptr;
+    // handler on the frame clock that is to paint it, or an idle while it
+    // has none.
     gulong afterPaint = 0;
     guint settleSource = 0;
 };
@@ -140,7 +131,7 @@ wxSize FreshBoxSize(const wxCheckBox* box)
     return size;
 }
 
-void SettleLater(Follower& follower);
+void MeasureAfterNextFrame(Relayout& relayout);
 
 // Once GTK has restyled and allocated the window, every control is
 // measured again: one measured while GTK restyled it may not have had all
@@ -153,14 +144,14 @@ void SettleLater(Follower& follower);
 // GTK goes on restyling for some frames after a change (a button's text
 // grows through the theme's transition), so the change is done only once a
 // measure after a frame that restyled nothing finds nothing to resize.
-void Settle(Follower& follower)
+void MeasureAgain(Relayout& relayout)
 {
-    follower.StopWaiting();
-    const bool restyled = follower.restyled;
-    follower.restyled = false;
+    relayout.StopWaiting();
+    const bool restyled = relayout.restyled;
+    relayout.restyled = false;
     std::map<std::pair<long, wxString>, wxSize> fresh;
     bool resized = false;
-    for (wxWindow* child : follower.window->GetChildren())
+    for (wxWindow* child : relayout.window->GetChildren())
     {
         const wxSize before = child->GetBestSize();
         wxSize now;
@@ -187,59 +178,58 @@ void Settle(Follower& follower)
         }
     }
     if (resized)
-        follower.window->Layout();
+        relayout.window->Layout();
     if (resized || restyled)
-        SettleLater(follower);
+        MeasureAfterNextFrame(relayout);
     else
-        follower.changed = false;
+        relayout.changing = false;
 }
 
-void SettleOncePainted(GdkFrameClock*, gpointer data)
+void MeasureOncePainted(GdkFrameClock*, gpointer data)
 {
-    Settle(*static_cast<Follower*>(data));
+    MeasureAgain(*static_cast<Relayout*>(data));
 }
 
 gboolean OnIdle(gpointer data)
 {
-    Follower& follower = *static_cast<Follower*>(data);
-    follower.settleSource = 0;
-    Settle(follower);
+    Relayout& relayout = *static_cast<Relayout*>(data);
+    relayout.settleSource = 0;
+    MeasureAgain(relayout);
     return G_SOURCE_REMOVE;
 }
 
-void SettleLater(Follower& follower)
+void MeasureAfterNextFrame(Relayout& relayout)
 {
-    if (follower.clock != nullptr)
+    if (relayout.afterPaint != 0)
         return;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(follower.window->GetHandle());
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(relayout.window->GetHandle());
     if (clock == nullptr)
     {
-        if (follower.settleSource == 0)
-            follower.settleSource = g_idle_add(OnIdle, &follower);
+        if (relayout.settleSource == 0)
+            relayout.settleSource = g_idle_add(OnIdle, &relayout);
         return;
     }
-    if (follower.settleSource != 0)
-        g_source_remove(follower.settleSource);
-    follower.settleSource = 0;
-    follower.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
-    follower.afterPaint =
-        g_signal_connect(clock, "after-paint", G_CALLBACK(SettleOncePainted), &follower);
+    if (relayout.settleSource != 0)
+        g_source_remove(relayout.settleSource);
+    relayout.settleSource = 0;
+    relayout.afterPaint = relayout.Connect(clock, "after-paint", G_CALLBACK(MeasureOncePainted));
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
 }
 
 void OnSettingChanged(GObject*, GParamSpec*, gpointer data)
 {
-    Follower& follower = *static_cast<Follower*>(data);
-    if (follower.window->IsBeingDeleted())
+    Relayout& relayout = *static_cast<Relayout*>(data);
+    if (relayout.window->IsBeingDeleted())
         return;
-    follower.changed = true;
-    for (wxWindow* child : follower.window->GetChildren())
+    relayout.changing = true;
+    for (wxWindow* child : relayout.window->GetChildren())
     {
-        const MadeFont* font = StateKeptWithWidget<MadeFont>(child->GetHandle());
+        const MadeFont* font = static_cast<const MadeFont*>(
+            g_object_get_data(G_OBJECT(child->GetHandle()), kMadeFont));
         if (font != nullptr)
             MakeAgain(child, *font);
     }
-    SettleLater(follower);
+    MeasureAfterNextFrame(relayout);
 }
 
 // GTK restyles a window's widgets and then allocates them, all in one go;
@@ -247,53 +237,45 @@ void OnSettingChanged(GObject*, GParamSpec*, gpointer data)
 // its own restyle is done (a label measured before that still has its old
 // lines). A control whose natural size has changed lays the window out
 // again before GTK allocates anything.
-void OnRestyled(GtkWidget* widget, gpointer top)
+void OnRestyled(GtkWidget* widget, gpointer data)
 {
-    Follower* follower = StateKeptWithWidget<Follower>(GTK_WIDGET(top));
-    if (follower == nullptr || !follower->changed || follower->window->IsBeingDeleted())
+    Relayout* relayout = static_cast<Relayout*>(data);
+    if (!relayout->changing || relayout->window->IsBeingDeleted())
         return;
-    const auto found = follower->controls.find(widget);
-    if (found == follower->controls.end())
+    const auto found = relayout->controls.find(widget);
+    if (found == relayout->controls.end())
         return;
-    follower->restyled = true;
-    SettleLater(*follower);
+    relayout->restyled = true;
+    MeasureAfterNextFrame(*relayout);
     wxWindow* control = found->second;
     if (SingleLineField(control) != nullptr)
         return;
     const wxSize before = control->GetBestSize();
     control->InvalidateBestSize();
     if (control->GetBestSize() != before)
-        follower->window->Layout();
+        relayout->window->Layout();
 }
 
-void FollowWidget(Follower& follower, GtkWidget* widget, wxWindow* control)
+void FollowWidget(Relayout& relayout, GtkWidget* widget, wxWindow* control)
 {
-    follower.controls.emplace(widget, control);
-    // Connected to the window's widget as well: the handler goes with the
-    // window, whichever of the two goes first.
-    g_signal_connect_object(widget, "style-updated", G_CALLBACK(OnRestyled),
-                            follower.window->GetHandle(), G_CONNECT_AFTER);
+    relayout.controls.emplace(widget, control);
+    relayout.Connect(widget, "style-updated", G_CALLBACK(OnRestyled), true);
     if (GTK_IS_CONTAINER(widget))
     {
         struct Walk
         {
-            Follower& follower;
+            Relayout& relayout;
             wxWindow* control;
-        } walk{follower, control};
+        } walk{relayout, control};
         // Internal children too: a check box's or a button's label.
         gtk_container_forall(
             GTK_CONTAINER(widget),
             [](GtkWidget* child, gpointer data) {
                 Walk& into = *static_cast<Walk*>(data);
-                FollowWidget(into.follower, child, into.control);
+                FollowWidget(into.relayout, child, into.control);
             },
             &walk);
     }
-}
-
-void OnWindowDestroyed(GtkWidget* widget, gpointer data)
-{
-    LetGoOfWidget(widget, static_cast<Follower*>(data));
 }
 } // namespace
 
@@ -301,21 +283,19 @@ void MakeFontFromDefault(wxWindow* control, wxVisualAttributes (*defaults)(wxWin
                          wxFont (*make)(wxFont))
 {
     control->SetFont(make(control->GetFont()));
-    KeepWithWidget(control->GetHandle(), new MadeFont{defaults, make});
+    g_object_set_data_full(G_OBJECT(control->GetHandle()), kMadeFont, new MadeFont{defaults, make},
+                           [](gpointer font) { delete static_cast<MadeFont*>(font); });
 }
 
 void FollowDesktopSettings(wxTopLevelWindow* window)
 {
-    GtkWidget* top = window->GetHandle();
-    Follower* follower = KeepWithWidget(top, new Follower(window));
+    // It goes with the window's widget.
+    Relayout* relayout = new Relayout(window);
     for (wxWindow* child : window->GetChildren())
-        FollowWidget(*follower, child->GetHandle(), child);
-    follower->settings = gtk_widget_get_settings(top);
+        FollowWidget(*relayout, child->GetHandle(), child);
     for (const char* setting : kSettings)
-        follower->notifications.push_back(g_signal_connect(
-            follower->settings, setting, G_CALLBACK(OnSettingChanged), follower));
-    // The wx window goes before its widget, which others may hold on to.
-    g_signal_connect(top, "destroy", G_CALLBACK(OnWindowDestroyed), follower);
+        relayout->Connect(gtk_widget_get_settings(window->GetHandle()), setting,
+                          G_CALLBACK(OnSettingChanged));
 }
 
 #endif

@@ -6,14 +6,8 @@
 void KeepWindowAsMade(wxTopLevelWindow* window)
 {
     KeepVisibleSizeOnWayland(window);
-    KeepFrameSizeOnX11(window);
+    PlaceOnX11(window);
     KeepLabelsOnOneLine(window);
-    // GTK centres a dialog on its parent itself.
-    if (window->GetParent() == nullptr)
-    {
-        CentreOnceFramed(window);
-        RestoreMaximisedStartAsMade(window);
-    }
 }
 
 #endif

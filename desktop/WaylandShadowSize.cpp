@@ -8,7 +8,7 @@
 
 #include "desktop/Support.h"
 #include "desktop/WindowPieces.h"
-#include "desktop/WidgetState.h"
+#include "desktop/WidgetPiece.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -18,24 +18,18 @@
 
 namespace
 {
-struct SizeKeeper
+class SizeKeeper : public WidgetPiece
 {
-    GtkWidget* widget = nullptr;
+public:
+    SizeKeeper(GtkWidget* widget, wxSize size) : WidgetPiece(widget), asked(size) {}
+    using WidgetPiece::Connect;
+
     wxSize asked;
     int corrections = 0;
     int requests = 0;
     wxSize requested;
-    // The window's frame clock, watched once the window is mapped; GLib
-    // clears the pointer if the clock goes first.
-    GdkFrameClock* clock = nullptr;
-
-    ~SizeKeeper()
-    {
-        if (clock == nullptr)
-            return;
-        g_signal_handlers_disconnect_by_data(clock, this);
-        g_object_remove_weak_pointer(G_OBJECT(clock), reinterpret_cast<gpointer*>(&clock));
-    }
+    // Once the window is mapped, the frame clock is watched too.
+    bool watchingFrames = false;
 };
 
 // GTK drops the requests made before the window's first frame; a granted
@@ -57,7 +51,7 @@ void OnPainted(GdkFrameClock*, gpointer data);
 
 void KeepSize(SizeKeeper* keeper)
 {
-    GtkWidget* widget = keeper->widget;
+    GtkWidget* widget = keeper->Widget();
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget));
     GdkWindow* surface = gtk_widget_get_window(widget);
     if (!gtk_widget_get_mapped(widget) || content == nullptr || surface == nullptr)
@@ -69,7 +63,7 @@ void KeepSize(SizeKeeper* keeper)
     if (keeper->corrections >= 3 || keeper->requests >= kMostRequests ||
         PlacedByDesktop(surface))
     {
-        LetGoOfWidget(widget, keeper);
+        keeper->LetGo();
         return;
     }
 
@@ -89,19 +83,17 @@ void KeepSize(SizeKeeper* keeper)
     const wxSize visible(contentArea.width, contentArea.y + contentArea.height - top);
     if (visible == keeper->asked)
     {
-        LetGoOfWidget(widget, keeper);
+        keeper->LetGo();
         return;
     }
 
     // GTK sizes a window by its content; grow that by what is missing. GTK
     // drops a request made before the window's first frame, so the same one
     // is made again after each frame until it takes.
-    if (keeper->clock == nullptr)
+    if (!keeper->watchingFrames)
     {
-        keeper->clock = gtk_widget_get_frame_clock(widget);
-        g_object_add_weak_pointer(G_OBJECT(keeper->clock),
-                                  reinterpret_cast<gpointer*>(&keeper->clock));
-        g_signal_connect(keeper->clock, "after-paint", G_CALLBACK(OnPainted), keeper);
+        keeper->watchingFrames = true;
+        keeper->Connect(gtk_widget_get_frame_clock(widget), "after-paint", G_CALLBACK(OnPainted));
     }
     int width = 0;
     int height = 0;
@@ -134,10 +126,9 @@ void KeepVisibleSizeOnWayland(wxTopLevelWindow* window)
 {
     if (!OnWayland(gdk_display_get_default()))
         return;
-    SizeKeeper* keeper = KeepWithWidget(window->GetHandle(), new SizeKeeper);
-    keeper->widget = window->GetHandle();
-    keeper->asked = window->GetSize();
-    g_signal_connect_after(keeper->widget, "size-allocate", G_CALLBACK(OnAllocated), keeper);
+    // It goes with the window's widget, or once the size is right.
+    SizeKeeper* keeper = new SizeKeeper(window->GetHandle(), window->GetSize());
+    keeper->Connect(window->GetHandle(), "size-allocate", G_CALLBACK(OnAllocated), true);
 }
 
 #else

@@ -9,14 +9,11 @@
 
 // desktop/WaylandShadowSize.cpp
 void KeepVisibleSizeOnWayland(wxTopLevelWindow* window);
-// desktop/FrameExtentsAfterMap.cpp
-void KeepFrameSizeOnX11(wxTopLevelWindow* window);
-// desktop/CentreOnceFramed.cpp
-void CentreOnceFramed(wxTopLevelWindow* window);
+// desktop/X11Placement.cpp: on X11, a window is seen at the size it was made
+// with, a frame opens centred and comes back so from a maximised start.
+void PlaceOnX11(wxTopLevelWindow* window);
 // desktop/OneLineLabels.cpp: the window's static texts, each one line, stay
 // one line however narrow the window makes them.
 void KeepLabelsOnOneLine(wxWindow* window);
-// desktop/RestoreMaximisedStart.cpp
-void RestoreMaximisedStartAsMade(wxTopLevelWindow* window);
 
 #endif

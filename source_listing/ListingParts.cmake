@@ -16,11 +16,9 @@ set(DRENLOW_LISTING_PARTS
     desktop/ProgramName.cpp
     desktop/Support.cpp
     desktop/TopLevelWindow.cpp
-    desktop/CentreOnceFramed.cpp
-    desktop/RestoreMaximisedStart.cpp
+    desktop/X11Placement.cpp
     desktop/OneLineLabels.cpp
     desktop/WaylandShadowSize.cpp
-    desktop/FrameExtentsAfterMap.cpp
     desktop/SettingsChangeRelayout.cpp
     desktop/ScreenReaderNames.cpp
     desktop/PrimaryClaimGuard.cpp

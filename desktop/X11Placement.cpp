@@ -1,0 +1,305 @@
+// Works around three faults of wxGTK's top-level windows on X11 (Xwayland
+// included), all seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13):
+// - under a window manager that does not announce _NET_REQUEST_FRAME_EXTENTS
+//   (KWin 5.27 and 6.3) wxGTK never counts the frame, and the title bar
+//   comes on top of the size made. No report found; neighbours: wxWidgets
+//   #25348 (mended for 3.3.0 by #25349) and #23041.
+// - under one that announces it (openbox) wxGTK realizes the frame early to
+//   wait for the answer, and GTK maps it at the origin. No report found.
+// - a window that opens maximised has no size of its own to come back to:
+//   the window manager records wxGTK's 2 × 1 placeholder, or nothing.
+//   No report found; nearest wxWidgets #25362 (open).
+
+#include "desktop/Support.h"
+#include "desktop/WidgetPiece.h"
+#include "desktop/WindowPieces.h"
+
+#ifdef DRENLOW_WITH_GTK
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+
+namespace
+{
+// Where a frame of this length starts, centred on the work area's span and
+// kept inside it: one longer than the span starts at its start, so that the
+// title bar is on the screen, as wx's own centring keeps it; not every
+// window manager moves a window there itself.
+int KeptInside(int start, int span, int length)
+{
+    const int centred = start + (span - length) / 2;
+    return wxMax(start, wxMin(centred, start + span - length));
+}
+
+class Placement : public WidgetPiece
+{
+public:
+    enum class Stage
+    {
+        // Made, not shown yet.
+        Made,
+        // Shown; the desktop has not said yet in which state it maps it.
+        Mapping,
+        // Maximised, full screen or tiled before its map (asked so, or by
+        // the window manager's rule), not yet seen so on the screen.
+        AskedPlaced,
+        // Seen maximised, full screen or tiled first: it waits for its
+        // first restore.
+        StartedPlaced,
+        // Seen in its own state first: it waits only for the frame to count.
+        StartedOwn,
+        // Restored from a placed start: made its own size and centred, again
+        // as the frame changes, until the window manager has seen it so.
+        Restoring,
+    };
+
+    Placement(wxTopLevelWindow* placed, bool countFrame, bool frame)
+        : WidgetPiece(placed->GetHandle()),
+          window(placed),
+          made(placed->GetSize()),
+          centredAt(placed->GetPosition()),
+          frameToCount(countFrame),
+          isFrame(frame)
+    {
+        GtkWidget* widget = Widget();
+        Connect(widget, "show", G_CALLBACK(OnShown));
+        Connect(widget, "window-state-event", G_CALLBACK(OnStateChanged), true);
+        Connect(widget, "property-notify-event", G_CALLBACK(OnPropertyChanged), true);
+        Connect(widget, "configure-event", G_CALLBACK(OnConfigured), true);
+    }
+
+private:
+    GdkWindow* Surface() const { return gtk_widget_get_window(Widget()); }
+
+    bool InOwnState() const
+    {
+        return gtk_widget_get_mapped(Widget()) && !PlacedByDesktop(Surface());
+    }
+
+    // The window in its own state, with the frame the window manager has
+    // put round it.
+    bool FramedInOwnState(wxTopLevelWindowGTK::DecorSize& frame) const
+    {
+        return InOwnState() && ReadFrameExtents(Surface(), frame);
+    }
+
+    wxSize ContentFor(const wxTopLevelWindowGTK::DecorSize& frame) const
+    {
+        return wxSize(wxMax(1, made.x - frame.left - frame.right),
+                      wxMax(1, made.y - frame.top - frame.bottom));
+    }
+
+    // Where wxGTK does not learn the frame before the first show, it is told
+    // once the window is up in its own state, and the content shrinks by it;
+    // false while that is still to come.
+    bool FrameCounted()
+    {
+        wxTopLevelWindowGTK::DecorSize frame;
+        if (!frameToCount)
+            return true;
+        if (!FramedInOwnState(frame))
+            return false;
+        frameToCount = false;
+        window->m_decorSize = frame;
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(GTK_WINDOW(Widget()), &width, &height);
+        const wxSize content = ContentFor(frame);
+        if (content != wxSize(width, height))
+            gtk_window_resize(GTK_WINDOW(Widget()), content.x, content.y);
+        return true;
+    }
+
+    // The window manager has seen the window in its own state at the size
+    // it was made with, so it has that size to restore to. The size is the
+    // one the X server last gave the window; GTK's own follows later.
+    bool SeenAsMade() const
+    {
+        wxTopLevelWindowGTK::DecorSize frame;
+        if (!FramedInOwnState(frame))
+            return false;
+        GdkWindow* surface = Surface();
+        return wxSize(gdk_window_get_width(surface) + frame.left + frame.right,
+                      gdk_window_get_height(surface) + frame.top + frame.bottom) == made;
+    }
+
+    // Its own size, its frame centred on the work area of its monitor and
+    // kept inside it.
+    void PutAsMade()
+    {
+        wxTopLevelWindowGTK::DecorSize frame;
+        if (!FramedInOwnState(frame))
+            return;
+        GdkWindow* surface = Surface();
+        const wxSize content = ContentFor(frame);
+        GdkRectangle area;
+        gdk_monitor_get_workarea(
+            gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
+        gtk_window_resize(GTK_WINDOW(Widget()), content.x, content.y);
+        gtk_window_move(GTK_WINDOW(Widget()), KeptInside(area.x, area.width, made.x),
+                        KeptInside(area.y, area.height, made.y));
+    }
+
+    // Done once nothing is left to count; a restore may still need the
+    // frame.
+    void FinishOnceCounted()
+    {
+        if (FrameCounted())
+            LetGo();
+    }
+
+    // As the window is shown, the place the toolkit's own centring gave it
+    // (made for the size the window is seen at) is said to GTK once more,
+    // so that it reaches the window manager with the map.
+    void Shown()
+    {
+        if (stage != Stage::Made)
+            return;
+        stage = Stage::Mapping;
+        if (isFrame && !PlacedByDesktop(Surface()))
+            gtk_window_move(GTK_WINDOW(Widget()), centredAt.x, centredAt.y);
+    }
+
+    // A window may be shown in its own state for a moment as it maps, before
+    // the window manager's rule maximises it; it is restored only once it has
+    // been seen maximised. Once restored, it is the desktop's and the
+    // person's again as soon as it is maximised or minimised once more,
+    // whatever size it came back at.
+    void StateChanged(GdkWindowState state)
+    {
+        const bool hidden = !gtk_widget_get_mapped(Widget()) ||
+                            (state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) != 0;
+        const bool placed = PlacedByDesktop(Surface());
+        switch (stage)
+        {
+        case Stage::Made:
+        case Stage::Mapping:
+            if (hidden && placed)
+                stage = Stage::AskedPlaced;
+            else if (placed)
+                stage = Stage::StartedPlaced;
+            else if (!hidden)
+            {
+                stage = Stage::StartedOwn;
+                FinishOnceCounted();
+            }
+            return;
+        case Stage::AskedPlaced:
+            if (!hidden && placed)
+                stage = Stage::StartedPlaced;
+            else if (!hidden && SeenAsMade())
+                FinishOnceCounted();
+            return;
+        case Stage::StartedPlaced:
+            if (!hidden && !placed)
+                Restored();
+            return;
+        case Stage::StartedOwn:
+            FinishOnceCounted();
+            return;
+        case Stage::Restoring:
+            if (hidden || placed)
+                LetGo();
+            else if (SeenAsMade())
+                FinishOnceCounted();
+            return;
+        }
+    }
+
+    void Restored()
+    {
+        const bool counted = FrameCounted();
+        if (!isFrame)
+        {
+            stage = Stage::StartedOwn;
+            if (counted)
+                LetGo();
+            return;
+        }
+        if (counted && SeenAsMade())
+        {
+            LetGo();
+            return;
+        }
+        stage = Stage::Restoring;
+        PutAsMade();
+    }
+
+    // The frame the window manager gives the restored window may differ from
+    // the one it had maximised and come after the restore (openbox), and the
+    // size is then asked again.
+    void FrameChanged()
+    {
+        if (stage == Stage::StartedOwn)
+            FinishOnceCounted();
+        else if (stage == Stage::Restoring)
+        {
+            if (!FrameCounted())
+                return;
+            if (SeenAsMade())
+                LetGo();
+            else
+                PutAsMade();
+        }
+    }
+
+    void Configured()
+    {
+        if ((stage == Stage::AskedPlaced || stage == Stage::Restoring) && SeenAsMade())
+            FinishOnceCounted();
+    }
+
+    static void OnShown(GtkWidget*, gpointer data) { static_cast<Placement*>(data)->Shown(); }
+
+    static gboolean OnStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data)
+    {
+        static_cast<Placement*>(data)->StateChanged(event->new_window_state);
+        return FALSE;
+    }
+
+    static gboolean OnPropertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data)
+    {
+        if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))
+            static_cast<Placement*>(data)->FrameChanged();
+        return FALSE;
+    }
+
+    static gboolean OnConfigured(GtkWidget*, GdkEventConfigure*, gpointer data)
+    {
+        static_cast<Placement*>(data)->Configured();
+        return FALSE;
+    }
+
+    wxTopLevelWindow* window;
+    wxSize made;
+    wxPoint centredAt;
+    // Whether wxGTK still has to be told the frame.
+    bool frameToCount;
+    // A frame of its own; GTK centres a dialog on its parent itself.
+    bool isFrame;
+    Stage stage = Stage::Made;
+};
+} // namespace
+
+void PlaceOnX11(wxTopLevelWindow* window)
+{
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!GDK_IS_X11_SCREEN(screen))
+        return;
+    // Where the window manager answers the request, wxGTK counts the frame.
+    const bool countFrame = !gdk_x11_screen_supports_net_wm_hint(
+        screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"));
+    const bool isFrame = window->GetParent() == nullptr;
+    if (countFrame || isFrame)
+        new Placement(window, countFrame, isFrame);
+}
+
+#else
+
+void PlaceOnX11(wxTopLevelWindow*)
+{
+}
+
+#endif // GDK_WINDOWING_X11
+#endif
