@@ -1,6 +1,5 @@
 #include "desktop/Desktop.h"
 #include "desktop/Support.h"
-#include "desktop/PrimaryClaimGuard.h"
 
 // Works around wxGTK 3.2.2's clipboard: it makes a GTK data source per
 // format, offers the legacy STRING target (whose Latin-1 conversion GTK

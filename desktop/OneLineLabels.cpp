@@ -5,7 +5,7 @@
 // an 11-point desktop font lost the room's address so). No upstream report
 // found; seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13).
 
-#include "desktop/WindowPieces.h"
+#include "desktop/Support.h"
 
 #ifdef DRENLOW_WITH_GTK
 

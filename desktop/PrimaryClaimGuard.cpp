@@ -1,5 +1,12 @@
+// Works around GDK 3 letting PRIMARY claims empty the clipboard on a Wayland
+// compositor without a primary selection protocol (weston, for one): GDK
+// keeps one list of the types it serves for all of its selections, and a
+// widget's claim of PRIMARY clears it (gdk/wayland/gdkselection-wayland.c,
+// gdk_wayland_selection_clear_targets), so pastes of this program's copy
+// get nothing. No upstream report found; seen in GTK 3.24.38 and 3.24.49
+// (Debian 12 and 13); GTK 4 keeps its clipboards apart.
+
 #include "desktop/Desktop.h"
-#include "desktop/PrimaryClaimGuard.h"
 #include "desktop/Support.h"
 
 #ifdef DRENLOW_WITH_GTK
@@ -63,15 +70,10 @@ void WatchWidget(GtkWidget* widget, gpointer)
 }
 } // namespace
 
-void WatchSelectionsIn(GtkWidget* window)
-{
-    if (PrimaryClaimsEmptyTheClipboard())
-        WatchWidget(window, nullptr);
-}
-
 void KeepCopyThroughSelections(wxTopLevelWindow* window)
 {
-    WatchSelectionsIn(window->GetHandle());
+    if (PrimaryClaimsEmptyTheClipboard())
+        WatchWidget(window->GetHandle(), nullptr);
 }
 
 bool PrimaryClaimsEmptyTheClipboard()

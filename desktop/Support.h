@@ -1,11 +1,14 @@
 #pragma once
 
-// What the desktop layer's pieces ask of the desktop alike.
+// What the desktop layer's files share, and the program never reaches: what
+// several pieces ask of the desktop, the pieces a top-level window gets
+// (put together by desktop/TopLevelWindow.cpp), and the primary guard the
+// clipboard starts.
 #ifdef DRENLOW_WITH_GTK
 
 #include <wx/toplevel.h>
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 // Whether the program runs on a Wayland compositor (false on X11, Xwayland
 // included).
@@ -20,5 +23,27 @@ bool PlacedByDesktop(GdkWindow* surface);
 // (_NET_FRAME_EXTENTS); false before it has said.
 bool ReadFrameExtents(GdkWindow* surface, wxTopLevelWindowGTK::DecorSize& extents);
 #endif
+
+// desktop/WaylandShadowSize.cpp
+void KeepVisibleSizeOnWayland(wxTopLevelWindow* window);
+// desktop/X11Placement.cpp: on X11, a window is seen at the size it was made
+// with, a frame opens centred and comes back so from a maximised start.
+void PlaceOnX11(wxTopLevelWindow* window);
+// desktop/OneLineLabels.cpp: the window's static texts, each one line, stay
+// one line however narrow the window makes them.
+void KeepLabelsOnOneLine(wxWindow* window);
+
+// desktop/PrimaryClaimGuard.cpp: on a Wayland compositor without a primary
+// selection protocol, GDK 3 lets a PRIMARY claim empty the clipboard.
+// True on such a display.
+bool PrimaryClaimsEmptyTheClipboard();
+// While it guards, message boxes do not claim PRIMARY as they open, and
+// putBack runs after each click or key that leaves text selected in a
+// watched field or text view, once GTK's claim for it is over. Starting
+// twice changes nothing.
+void StartGuardingTheClipboard(void (*putBack)());
+// Undoes all of it: the setting and a put-back still to come.
+void StopGuardingTheClipboard();
+bool GuardingTheClipboard();
 
 #endif

@@ -1,5 +1,5 @@
 #include "desktop/Desktop.h"
-#include "desktop/WindowPieces.h"
+#include "desktop/Support.h"
 
 #ifdef DRENLOW_WITH_GTK
 

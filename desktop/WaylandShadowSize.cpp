@@ -7,7 +7,6 @@
 // wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14).
 
 #include "desktop/Support.h"
-#include "desktop/WindowPieces.h"
 #include "desktop/WidgetPiece.h"
 
 #ifdef DRENLOW_WITH_GTK

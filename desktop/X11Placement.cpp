@@ -12,7 +12,6 @@
 
 #include "desktop/Support.h"
 #include "desktop/WidgetPiece.h"
-#include "desktop/WindowPieces.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -114,7 +113,7 @@ private:
     // The window manager has seen the window in its own state at the size
     // it was made with, so it has that size to restore to. The size is the
     // one the X server last gave the window; GTK's own follows later.
-    bool SeenAsMade() const
+    bool WindowManagerHasItsSize() const
     {
         wxTopLevelWindowGTK::DecorSize frame;
         if (!FramedInOwnState(frame))
@@ -126,7 +125,7 @@ private:
 
     // Its own size, its frame centred on the work area of its monitor and
     // kept inside it.
-    void PutAsMade()
+    void PutAtOwnSizeCentred()
     {
         wxTopLevelWindowGTK::DecorSize frame;
         if (!FramedInOwnState(frame))
@@ -188,7 +187,7 @@ private:
         case Stage::AskedPlaced:
             if (!hidden && placed)
                 stage = Stage::StartedPlaced;
-            else if (!hidden && SeenAsMade())
+            else if (!hidden && WindowManagerHasItsSize())
                 FinishOnceCounted();
             return;
         case Stage::StartedPlaced:
@@ -201,7 +200,7 @@ private:
         case Stage::Restoring:
             if (hidden || placed)
                 LetGo();
-            else if (SeenAsMade())
+            else if (WindowManagerHasItsSize())
                 FinishOnceCounted();
             return;
         }
@@ -217,13 +216,13 @@ private:
                 LetGo();
             return;
         }
-        if (counted && SeenAsMade())
+        if (counted && WindowManagerHasItsSize())
         {
             LetGo();
             return;
         }
         stage = Stage::Restoring;
-        PutAsMade();
+        PutAtOwnSizeCentred();
     }
 
     // The frame the window manager gives the restored window may differ from
@@ -237,16 +236,16 @@ private:
         {
             if (!FrameCounted())
                 return;
-            if (SeenAsMade())
+            if (WindowManagerHasItsSize())
                 LetGo();
             else
-                PutAsMade();
+                PutAtOwnSizeCentred();
         }
     }
 
     void Configured()
     {
-        if ((stage == Stage::AskedPlaced || stage == Stage::Restoring) && SeenAsMade())
+        if ((stage == Stage::AskedPlaced || stage == Stage::Restoring) && WindowManagerHasItsSize())
             FinishOnceCounted();
     }
 
