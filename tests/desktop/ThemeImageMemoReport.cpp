@@ -3,7 +3,7 @@
 // the theme's images has done so far, as
 //   theme image memo: <event> calls <n> served <n> entries <n> bytes <n>
 // or "theme image memo: absent" in a program without it.
-#include "desktop/ThemeImageDecodedPerStyle.h"
+#include "desktop/ThemeImageMemo.h"
 
 #include <gtk/gtk.h>
 

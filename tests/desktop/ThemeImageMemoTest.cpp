@@ -4,7 +4,7 @@
 // or error, with the stream left as gdk-pixbuf leaves it.
 #include <gtest/gtest.h>
 
-#include "desktop/ThemeImageDecodedPerStyle.h"
+#include "desktop/ThemeImageMemo.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>

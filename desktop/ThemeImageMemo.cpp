@@ -1,24 +1,10 @@
-// GTK 3.24 decodes a theme's check and radio marks again each time it
-// computes a check box's style: a -gtk-recolor() image
-// (gtk/gtkcssimagerecolor.c, gtk_css_image_recolor_load) makes a new
-// GtkIconInfo on every compute, so the icon info's cache of symbolic images
-// never hits, and an image(svg, png) source loads both: the SVG, wrapped for
-// recolouring, through gdk_pixbuf_new_from_stream_at_scale and the
-// .symbolic.png through gdk_pixbuf_new_from_stream, each from the same few
-// bytes in a memory stream. That is over half of a small window's start-up.
-// No upstream report found; GTK 4.0 loads such an image once; not fixed in
-// GTK 3 as of 3.24.49 (Debian 13), measured with gdk-pixbuf 2.42.10 and
-// 2.42.12, the releases the memo serves.
-//
-// The executable defines those two functions, so GTK's calls bind here
-// first and gdk-pixbuf's own are the next definition. A memory stream whose
-// whole content and requested size were decoded before gets a copy of that
-// image; anything else goes to gdk-pixbuf untouched. Only the CMake build of
-// the executable defines DRENLOW_THEME_IMAGE_MEMO; elsewhere, the single-file
-// listing included, this file is empty and nothing changes but the speed.
+// GTK 3.24's -gtk-recolor() image makes a new icon info on every style
+// compute, so each check box decodes the theme's check and radio marks again.
+// No upstream report found. GTK 3 up to 3.24.49 at least (measured in 3.24.38
+// and 3.24.49); GTK 4 loads such an image once.
 #ifdef DRENLOW_THEME_IMAGE_MEMO
 
-#include "desktop/ThemeImageDecodedPerStyle.h"
+#include "desktop/ThemeImageMemo.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -356,6 +342,12 @@ GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* ca
 }
 } // namespace
 
+// The executable defines gdk-pixbuf's two stream decoders, so GTK's calls
+// bind here first and gdk-pixbuf's own are the next definition. A memory
+// stream whose whole content and requested size were decoded before gets a
+// copy of that image; anything else goes to gdk-pixbuf untouched. Only the
+// CMake build of the executable defines DRENLOW_THEME_IMAGE_MEMO; elsewhere,
+// the single-file listing included, this file is empty.
 extern "C" G_MODULE_EXPORT GdkPixbuf* gdk_pixbuf_new_from_stream(GInputStream* stream,
                                                                  GCancellable* cancellable,
                                                                  GError** error)
