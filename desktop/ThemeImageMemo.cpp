@@ -76,20 +76,16 @@ struct Loaders
     bool active;
 };
 
-template <typename Function>
-Function Next(const char* name, Function self)
-{
-    auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-    return found == self ? nullptr : found;
-}
-
 const Loaders& RealLoaders()
 {
     static const Loaders loaders = [] {
         Loaders found;
-        found.fromStream = Next<FromStream>("gdk_pixbuf_new_from_stream", gdk_pixbuf_new_from_stream);
-        found.atScale = Next<FromStreamAtScale>("gdk_pixbuf_new_from_stream_at_scale",
-                                                gdk_pixbuf_new_from_stream_at_scale);
+        // The executable comes first in the search, so the next definitions
+        // are gdk-pixbuf's own, loaded in any program linked to GTK.
+        found.fromStream =
+            reinterpret_cast<FromStream>(dlsym(RTLD_NEXT, "gdk_pixbuf_new_from_stream"));
+        found.atScale = reinterpret_cast<FromStreamAtScale>(
+            dlsym(RTLD_NEXT, "gdk_pixbuf_new_from_stream_at_scale"));
         // The running libraries' versions, not the ones built against: the
         // releases in which the re-decoding is measured (Debian 12 and 13),
         // and in which the memo's images are measured equal to gdk-pixbuf's
@@ -104,91 +100,22 @@ const Loaders& RealLoaders()
     return loaders;
 }
 
-// What gdk-pixbuf does for a requested size, for when its own functions
-// cannot be found.
-void FitToRequest(GdkPixbufLoader* loader, int width, int height, gpointer data)
-{
-    const Request* request = static_cast<const Request*>(data);
-    if (width <= 0 || height <= 0)
-        return;
-    if (request->preserveAspectRatio && (request->width > 0 || request->height > 0))
-    {
-        if (request->width < 0)
-        {
-            width = static_cast<int>(width * static_cast<double>(request->height) / height);
-            height = request->height;
-        }
-        else if (request->height < 0)
-        {
-            height = static_cast<int>(height * static_cast<double>(request->width) / width);
-            width = request->width;
-        }
-        else if (static_cast<double>(height) * request->width >
-                 static_cast<double>(width) * request->height)
-        {
-            width = static_cast<int>(0.5 + static_cast<double>(width) * request->height / height);
-            height = request->height;
-        }
-        else
-        {
-            height = static_cast<int>(0.5 + static_cast<double>(height) * request->width / width);
-            width = request->width;
-        }
-    }
-    else
-    {
-        if (request->width > 0)
-            width = request->width;
-        if (request->height > 0)
-            height = request->height;
-    }
-    gdk_pixbuf_loader_set_size(loader, MAX(width, 1), MAX(height, 1));
-}
-
-GdkPixbuf* DecodeWithLoader(GInputStream* stream, const Request& request,
-                            GCancellable* cancellable, GError** error)
-{
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    Request fit = request;
-    if (request.atScale)
-        g_signal_connect(loader, "size-prepared", G_CALLBACK(FitToRequest), &fit);
-    constexpr gsize kChunk = 64 * 1024;
-    guchar* buffer = static_cast<guchar*>(g_malloc(kChunk));
-    bool ok = true;
-    for (;;)
-    {
-        const gssize got = g_input_stream_read(stream, buffer, kChunk, cancellable, error);
-        if (got == 0)
-            break;
-        if (got < 0 || !gdk_pixbuf_loader_write(loader, buffer, static_cast<gsize>(got), error))
-        {
-            gdk_pixbuf_loader_close(loader, nullptr);
-            ok = false;
-            break;
-        }
-    }
-    g_free(buffer);
-    GdkPixbuf* image = nullptr;
-    if (ok && gdk_pixbuf_loader_close(loader, error))
-    {
-        image = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (image != nullptr)
-            g_object_ref(image);
-    }
-    g_object_unref(loader);
-    return image;
-}
-
 GdkPixbuf* DecodeAsGiven(GInputStream* stream, const Request& request, GCancellable* cancellable,
                          GError** error)
 {
     const Loaders& real = RealLoaders();
-    if (request.atScale && real.atScale != nullptr)
+    // Only a program that does not load gdk-pixbuf lacks them, and GTK's
+    // calls cannot come from one; any other caller is told, not crashed.
+    if (real.fromStream == nullptr || real.atScale == nullptr)
+    {
+        g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_FAILED,
+                            "gdk-pixbuf's stream decoders are not loaded");
+        return nullptr;
+    }
+    if (request.atScale)
         return real.atScale(stream, request.width, request.height, request.preserveAspectRatio,
                             cancellable, error);
-    if (!request.atScale && real.fromStream != nullptr)
-        return real.fromStream(stream, cancellable, error);
-    return DecodeWithLoader(stream, request, cancellable, error);
+    return real.fromStream(stream, cancellable, error);
 }
 
 // The caller's own image: the pixels and the options the loader set.
@@ -310,18 +237,9 @@ GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* ca
 
     // From where the caller's stream stood, so that its state and any error
     // are gdk-pixbuf's own.
-    GSeekable* seekable = G_SEEKABLE(stream);
-    const goffset end = g_seekable_tell(seekable);
-    const goffset start = end - static_cast<goffset>(g_bytes_get_size(content));
-    if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr))
-    {
-        // Cannot happen to a memory stream; the bytes read are decoded instead.
-        GInputStream* again = g_memory_input_stream_new_from_bytes(content);
-        image = DecodeAsGiven(again, request, cancellable, error);
-        g_object_unref(again);
-        g_bytes_unref(content);
-        return image;
-    }
+    // A memory stream seeks anywhere within its content.
+    g_seekable_seek(G_SEEKABLE(stream), -static_cast<goffset>(g_bytes_get_size(content)),
+                    G_SEEK_CUR, nullptr, nullptr);
     image = DecodeAsGiven(stream, request, cancellable, error);
     if (image != nullptr && gdk_pixbuf_get_byte_length(image) <= kMaxImageBytes)
     {
