@@ -11,7 +11,9 @@
 #include <gtk/gtk.h>
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <cstdint>
 #include <cstring>
 
 extern "C" GdkPixbuf* gdk_pixbuf_new_from_stream(GInputStream* stream, GCancellable* cancellable,
@@ -21,6 +23,13 @@ extern "C" GdkPixbuf* gdk_pixbuf_new_from_stream_at_scale(GInputStream* stream, 
                                                           gboolean preserveAspectRatio,
                                                           GCancellable* cancellable,
                                                           GError** error);
+
+// Only GTK decodes the same images again and again; any other caller, the
+// program itself included, gets gdk-pixbuf's decode as it asks. The memo's
+// own tests name a library of theirs here.
+#ifndef DRENLOW_THEME_IMAGE_MEMO_CALLER
+#define DRENLOW_THEME_IMAGE_MEMO_CALLER "libgtk-3.so.0"
+#endif
 
 namespace
 {
@@ -74,7 +83,50 @@ struct Loaders
     FromStreamAtScale atScale;
     // Where the fault is known, and so the memo right.
     bool active;
+    // The addresses the served library is mapped at: a call returning into
+    // them is its.
+    std::uintptr_t callerBegin;
+    std::uintptr_t callerEnd;
 };
+
+int FindMapping(dl_phdr_info* info, size_t, void* data)
+{
+    const auto* map = static_cast<const link_map*>(static_cast<void**>(data)[0]);
+    if (info->dlpi_addr != map->l_addr || std::strcmp(info->dlpi_name, map->l_name) != 0)
+        return 0;
+    Loaders& found = *static_cast<Loaders*>(static_cast<void**>(data)[1]);
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD)
+            continue;
+        const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+        const std::uintptr_t end = begin + segment.p_memsz;
+        if (found.callerBegin == 0 || begin < found.callerBegin)
+            found.callerBegin = begin;
+        if (end > found.callerEnd)
+            found.callerEnd = end;
+    }
+    return 1;
+}
+
+// Where the served library is mapped; nothing when it is not loaded.
+void FindCaller(Loaders& found)
+{
+    found.callerBegin = 0;
+    found.callerEnd = 0;
+    void* handle = dlopen(DRENLOW_THEME_IMAGE_MEMO_CALLER, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return;
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr)
+    {
+        void* data[] = {map, &found};
+        dl_iterate_phdr(FindMapping, data);
+    }
+    // The program links it, so it stays loaded.
+    dlclose(handle);
+}
 
 const Loaders& RealLoaders()
 {
@@ -95,6 +147,7 @@ const Loaders& RealLoaders()
                        gtk_get_micro_version() >= 38 && gtk_get_micro_version() <= 49 &&
                        gdk_pixbuf_major_version == 2 && gdk_pixbuf_minor_version == 42 &&
                        gdk_pixbuf_micro_version >= 10 && gdk_pixbuf_micro_version <= 12;
+        FindCaller(found);
         return found;
     }();
     return loaders;
@@ -195,10 +248,12 @@ GBytes* ReadRest(GInputStream* stream)
     return g_bytes_new_take(data, size);
 }
 
+// `returnTo` is where the decoder called returns to, in its caller's code.
 GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* cancellable,
-                  GError** error)
+                  GError** error, const void* returnTo)
 {
     const Loaders& real = RealLoaders();
+    const auto site = reinterpret_cast<std::uintptr_t>(returnTo);
     g_mutex_lock(&g_memo.lock);
     ++g_memo.calls;
     g_mutex_unlock(&g_memo.lock);
@@ -207,7 +262,7 @@ GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* ca
     // there is reading the content cheap and free of side effects. Arguments
     // gdk-pixbuf refuses, and a cancellable, are its own to handle.
     const bool memoisable =
-        real.active && stream != nullptr &&
+        real.active && site >= real.callerBegin && site < real.callerEnd && stream != nullptr &&
         G_TYPE_FROM_INSTANCE(stream) == G_TYPE_MEMORY_INPUT_STREAM && cancellable == nullptr &&
         (error == nullptr || *error == nullptr) &&
         (!request.atScale || ((request.width > 0 || request.width == -1) &&
@@ -263,21 +318,24 @@ GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* ca
 // The executable defines gdk-pixbuf's two stream decoders, so GTK's calls
 // bind here first and gdk-pixbuf's own are the next definition. A memory
 // stream whose whole content and requested size were decoded before gets a
-// copy of that image; anything else goes to gdk-pixbuf untouched. Only the
-// CMake build of the executable defines DRENLOW_THEME_IMAGE_MEMO; elsewhere,
-// the single-file listing included, this file is empty.
+// copy of that image when GTK asks; anything else goes to gdk-pixbuf
+// untouched. Only the CMake build of the executable defines
+// DRENLOW_THEME_IMAGE_MEMO; elsewhere, the single-file listing included, this
+// file is empty.
 extern "C" G_MODULE_EXPORT GdkPixbuf* gdk_pixbuf_new_from_stream(GInputStream* stream,
                                                                  GCancellable* cancellable,
                                                                  GError** error)
 {
-    return Decode(stream, Request{false, -1, -1, FALSE}, cancellable, error);
+    return Decode(stream, Request{false, -1, -1, FALSE}, cancellable, error,
+                  __builtin_return_address(0));
 }
 
 extern "C" G_MODULE_EXPORT GdkPixbuf* gdk_pixbuf_new_from_stream_at_scale(
     GInputStream* stream, gint width, gint height, gboolean preserveAspectRatio,
     GCancellable* cancellable, GError** error)
 {
-    return Decode(stream, Request{true, width, height, preserveAspectRatio}, cancellable, error);
+    return Decode(stream, Request{true, width, height, preserveAspectRatio}, cancellable, error,
+                  __builtin_return_address(0));
 }
 
 extern "C" G_MODULE_EXPORT void DrenlowThemeImageMemoCounts(ThemeImageMemoCounts* counts)

@@ -1,10 +1,13 @@
-// The executable's two stream decoders, called as GTK calls them, against
-// gdk-pixbuf's own (the next definition) given the same bytes: what the memo
-// serves and what it passes on must be exactly what gdk-pixbuf gives, image
-// or error, with the stream left as gdk-pixbuf leaves it.
+// The executable's two stream decoders, called from the library the memo
+// serves (here the tests' own, ThemeImageMemoCaller.cpp, as GTK's in the
+// program), against gdk-pixbuf's own (the next definition) given the same
+// bytes: what the memo serves and what it passes on must be exactly what
+// gdk-pixbuf gives, image or error, with the stream left as gdk-pixbuf
+// leaves it; the test program's own calls it never serves.
 #include <gtest/gtest.h>
 
 #include "desktop/ThemeImageMemo.h"
+#include "ThemeImageMemoCaller.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -168,7 +172,8 @@ Outcome Describe(GdkPixbuf* image, GError* error, GInputStream* stream)
     return out;
 }
 
-// How a decode is asked for: the memo's entry point or gdk-pixbuf's.
+// How a decode is asked for: through the memo from the library it serves,
+// or from gdk-pixbuf itself.
 struct Call
 {
     bool atScale;
@@ -181,10 +186,11 @@ Outcome Decode(bool real, const Call& call, GInputStream* stream, GCancellable* 
     GError* error = nullptr;
     GdkPixbuf* image = nullptr;
     if (call.atScale)
-        image = (real ? RealAtScale() : gdk_pixbuf_new_from_stream_at_scale)(
+        image = (real ? RealAtScale() : ThemeImageMemoCallerAtScale)(
             stream, call.width, call.height, call.preserve, cancellable, &error);
     else
-        image = (real ? RealFromStream() : gdk_pixbuf_new_from_stream)(stream, cancellable, &error);
+        image = (real ? RealFromStream() : ThemeImageMemoCallerFromStream)(stream, cancellable,
+                                                                            &error);
     return Describe(image, error, stream);
 }
 
@@ -257,6 +263,48 @@ TEST(ThemeImageMemo, RepeatedDecodesAreServedAsGdkPixbufDecodesThem)
         ExpectSame(second, wanted, std::string(c.what) + ", again");
         EXPECT_EQ(after.calls - before.calls, 2u) << c.what;
         EXPECT_GE(after.served - before.served, 1u) << c.what << ": the memo served nothing";
+    }
+}
+
+// The test program's own decodes, made as GTK makes its own but from
+// elsewhere, are gdk-pixbuf's as they come: none served, none kept, not even
+// of bytes the memo holds for the library it serves.
+TEST(ThemeImageMemo, TheProgramsOwnDecodesAreNotServed)
+{
+    const std::string mark = Svg(16, 16, "own call");
+    const std::string png = Png(16, 16, false);
+    const auto own = [](const Call& call, const std::string& bytes) {
+        GInputStream* stream = MemoryStream(bytes);
+        GError* error = nullptr;
+        GdkPixbuf* image =
+            call.atScale ? gdk_pixbuf_new_from_stream_at_scale(stream, call.width, call.height,
+                                                               call.preserve, nullptr, &error)
+                         : gdk_pixbuf_new_from_stream(stream, nullptr, &error);
+        Outcome out = Describe(image, error, stream);
+        g_object_unref(stream);
+        return out;
+    };
+    for (const auto& [what, call, bytes] :
+         {std::make_tuple("the mark", kMark, mark), std::make_tuple("a PNG", kWhole, png)})
+    {
+        const Outcome wanted = DecodeBytes(true, call, bytes);
+        ASSERT_TRUE(wanted.decoded) << what << ": " << wanted.message;
+        const ThemeImageMemoCounts before = Counts();
+        ExpectSame(own(call, bytes), wanted, std::string(what) + ", the program's first");
+        ExpectSame(own(call, bytes), wanted, std::string(what) + ", the program's second");
+        const ThemeImageMemoCounts after = Counts();
+        EXPECT_EQ(after.calls - before.calls, 2u) << what;
+        EXPECT_EQ(after.served, before.served) << what << ": the program's decode was served";
+        EXPECT_EQ(after.entries, before.entries) << what << ": the program's decode was kept";
+
+        // The served library's decodes of the same bytes are served ...
+        ExpectSame(DecodeBytes(false, call, bytes), wanted, std::string(what) + ", served's first");
+        ExpectSame(DecodeBytes(false, call, bytes), wanted, std::string(what) + ", served's again");
+        const ThemeImageMemoCounts served = Counts();
+        EXPECT_EQ(served.served, after.served + 1) << what << ": the library's decode not served";
+        // ... and the program's still are not.
+        ExpectSame(own(call, bytes), wanted, std::string(what) + ", the program's third");
+        EXPECT_EQ(Counts().served, served.served) << what << ": the program's decode was served";
     }
 }
 
