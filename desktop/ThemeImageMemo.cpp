@@ -2,6 +2,14 @@
 // compute, so each check box decodes the theme's check and radio marks again.
 // No upstream report found. GTK 3 up to 3.24.49 at least (measured in 3.24.38
 // and 3.24.49); GTK 4 loads such an image once.
+
+// Only the CMake build of the executable defines DRENLOW_THEME_IMAGE_MEMO;
+// the single-file listing leaves the memo out. Built with the listing's own
+// command there is no GTK to serve; built with GTK's flags added it would
+// take the start-up from 1,374 M instructions to the first map to 796 M,
+// as in the executable, but it replaces two of gdk-pixbuf's functions for the
+// whole process, which a program built by hand from one file should not do
+// unasked (-DDRENLOW_THEME_IMAGE_MEMO does it).
 #ifdef DRENLOW_THEME_IMAGE_MEMO
 
 #include "desktop/ThemeImageMemo.h"
@@ -319,9 +327,7 @@ GdkPixbuf* Decode(GInputStream* stream, const Request& request, GCancellable* ca
 // bind here first and gdk-pixbuf's own are the next definition. A memory
 // stream whose whole content and requested size were decoded before gets a
 // copy of that image when GTK asks; anything else goes to gdk-pixbuf
-// untouched. Only the CMake build of the executable defines
-// DRENLOW_THEME_IMAGE_MEMO; elsewhere, the single-file listing included, this
-// file is empty.
+// untouched.
 extern "C" G_MODULE_EXPORT GdkPixbuf* gdk_pixbuf_new_from_stream(GInputStream* stream,
                                                                  GCancellable* cancellable,
                                                                  GError** error)
