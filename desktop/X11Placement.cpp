@@ -6,6 +6,10 @@
 //   #25348 (mended for 3.3.0 by #25349) and #23041.
 // - under one that announces it (openbox) wxGTK realizes the frame early to
 //   wait for the answer, and GTK maps it at the origin. No report found.
+// - GTK 3 centres a dialog on its parent by putting the dialog's frame where
+//   its content would be centred, a title bar's height low (20 px under
+//   openbox, 41 under KWin, whose frame wxGTK has not counted yet). No
+//   report found; GTK 3.24.38 and 3.24.49.
 // - a window that opens maximised has no size of its own to come back to:
 //   the window manager records wxGTK's 2 × 1 placeholder, or nothing.
 //   No report found; nearest wxWidgets #25362 (open).
@@ -148,16 +152,24 @@ private:
             LetGo();
     }
 
-    // As the window is shown, the place the toolkit's own centring gave it
-    // (made for the size the window is seen at) is said to GTK once more,
-    // so that it reaches the window manager with the map.
+    // As the window is shown, its place is said to GTK, so that it reaches
+    // the window manager with the map: for a frame, the one the toolkit's own
+    // centring gave it, made for the size the frame is seen at; a dialog's
+    // frame centred on its parent's.
     void Shown()
     {
         if (stage != Stage::Made)
             return;
         stage = Stage::Mapping;
-        if (isFrame && !PlacedByDesktop(Surface()))
-            gtk_window_move(GTK_WINDOW(Widget()), centredAt.x, centredAt.y);
+        if (PlacedByDesktop(Surface()))
+            return;
+        wxPoint at = centredAt;
+        if (!isFrame)
+        {
+            const wxRect parent = window->GetParent()->GetRect();
+            at = parent.GetPosition() + (parent.GetSize() - made) / 2;
+        }
+        gtk_window_move(GTK_WINDOW(Widget()), at.x, at.y);
     }
 
     // A window may be shown in its own state for a moment as it maps, before
@@ -275,7 +287,7 @@ private:
     wxPoint centredAt;
     // Whether wxGTK still has to be told the frame.
     bool frameToCount;
-    // A frame of its own; GTK centres a dialog on its parent itself.
+    // A frame of its own, not a dialog.
     bool isFrame;
     Stage stage = Stage::Made;
 };
@@ -289,9 +301,7 @@ void PlaceOnX11(wxTopLevelWindow* window)
     // Where the window manager answers the request, wxGTK counts the frame.
     const bool countFrame = !gdk_x11_screen_supports_net_wm_hint(
         screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"));
-    const bool isFrame = window->GetParent() == nullptr;
-    if (countFrame || isFrame)
-        new Placement(window, countFrame, isFrame);
+    new Placement(window, countFrame, window->GetParent() == nullptr);
 }
 
 #else

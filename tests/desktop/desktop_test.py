@@ -855,6 +855,18 @@ class SourceDialogTest(unittest.TestCase):
         self.assertIsNotNone(rect, "the desktop reports no geometry for the dialog")
         self.assertEqual(rect[2:], (DIALOG_WIDTH, DIALOG_HEIGHT))
 
+    def test_dialog_opens_centred_on_its_window(self):
+        if not X11:
+            self.skipTest("a Wayland compositor places windows itself")
+        dialog, window = dialog_rect(), visible_rect()
+        self.assertIsNotNone(dialog, "the desktop reports no geometry for the dialog")
+        # Both frames are the window manager's alike, so the centres agree
+        # to a pixel's rounding.
+        for axis, name in ((0, "across"), (1, "down")):
+            centres = (dialog[axis] + dialog[axis + 2] / 2, window[axis] + window[axis + 2] / 2)
+            self.assertLessEqual(abs(centres[0] - centres[1]), 1,
+                                 f"the dialog {dialog} is not centred {name} on the window {window}")
+
 
 def full_size():
     """What a maximised window fills: on X11 the work area."""
