@@ -64,6 +64,9 @@ CHANGES = [
     ("text scale", "Sans 10", 1.25, "Adwaita"),
     ("larger font", "Sans 13", 1.0, "Adwaita"),
     ("font family", "DejaVu Serif 12", 1.0, "Adwaita"),
+    # At the size before it: what is made from the default font follows a
+    # new face too, not only a new size.
+    ("font family alone", "Sans 12", 1.0, "Adwaita"),
     ("own theme", "Sans 10", 1.0, OWN_THEME),
 ]
 # Under GTK_THEME, which the settings' theme does not override.
@@ -481,6 +484,9 @@ class FontChangeTest(unittest.TestCase):
             # GTK itself follows each setting: what a fresh window shows
             # differs from the starting one.
             self.assertNotEqual(expected[name][0], started, f"{name} changes nothing")
+        for (before, _, _, _), (name, _, _, _) in zip(changes, changes[1:]):
+            self.assertNotEqual(expected[name], expected[before],
+                                f"{name} changes nothing after {before}")
         # Weston gives the keyboard to a window on a click alone, and the
         # program has no other window to click: the focus goes on X11 only.
         if X11:
