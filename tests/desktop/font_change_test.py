@@ -5,7 +5,9 @@ must be where, as large and in the font it is in a window started fresh with
 the same settings, and GTK must print no warning. Once back at the start,
 the keyboard going to the desktop and back lays out no more of the window
 than it did before the first change (X11). The same for a change of the
-font under a theme the program is started with (GTK_THEME).
+font under a theme the program is started with (GTK_THEME). With the source
+dialog scrolled down, a change leaves the line the reader had at the top of
+the view there, and the caret where it was.
 
 Usage: font_change_test.py <x11|wayland> <Drenlow>
   x11      XSETTINGS from xsettingsd, which this script starts and signals
@@ -69,6 +71,18 @@ CHANGES = [
     ("font family alone", "Sans 12", 1.0, "Adwaita"),
     ("own theme", "Sans 10", 1.0, OWN_THEME),
 ]
+# (name, font, text scale, theme): the changes made while the source dialog
+# is scrolled down, one after the other, from the start.
+SCROLLED_CHANGES = [
+    ("larger font", "Sans 13", 1.0, "Adwaita"),
+    ("back at the start",) + STARTING[1:],
+]
+# How far the reader goes down before the changes: wheel clicks on X11,
+# Page Down on Wayland (where the pointer cannot be put on the window), and
+# the least line the view's top must then reach.
+WHEEL_CLICKS = 40
+PAGE_DOWNS = 8
+SCROLLED_TO_LINE = 60
 # Under GTK_THEME, which the settings' theme does not override.
 THEMED_CHANGE = ("larger font under GTK_THEME", "Sans 13", 1.0, "Adwaita")
 # Printed by GLib for a GTK critical or warning.
@@ -224,7 +238,7 @@ class Drenlow(Program):
 
 
 
-def wayland_press(window, accessible, key):
+def wayland_press(window, accessible, *keys):
     """Focuses the control through AT-SPI, then presses a real key on
     weston's own X window, which hands it to the focused Wayland client.
     The toolkit first puts the focus on a control of its own choosing once
@@ -238,7 +252,7 @@ def wayland_press(window, accessible, key):
     if not poll(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), bool,
                 START_DEADLINE_S):
         raise AssertionError(f"{accessible.name!r} is not focused")
-    run(["xdotool", "key", key], f"pressing {key}")
+    run(["xdotool", "key", *keys], f"pressing {' '.join(keys)}")
 
 
 def point_at(x, y):
@@ -426,6 +440,49 @@ def fresh_layouts(font, scale, theme):
     return main, dialog, complaints
 
 
+def source_text(dialog):
+    return descendants(dialog, pyatspi.ROLE_TEXT)[0]
+
+
+def text_view(dialog):
+    """The source text's font, the farthest its view scrolls down and what
+    the view shows: the line at its top, the character there and where the
+    caret is. The character is the one a screen reader finds at the top left
+    corner of the text; the line is counted in the text itself."""
+    if dialog is None:
+        return None
+    try:
+        text = source_text(dialog)
+        bars = [b for b in descendants(dialog, pyatspi.ROLE_SCROLL_BAR)
+                if b.getState().contains(pyatspi.STATE_VERTICAL)]
+        e = text.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        reader = text.queryText()
+        top = reader.getOffsetAtPoint(e.x, e.y, pyatspi.WINDOW_COORDS)
+        font = font_of(text)[:2]
+        return {"font": font, "farthest": bars[0].queryValue().maximumValue,
+                "line": reader.getText(0, top).count("\n"), "top": top,
+                "caret": reader.caretOffset}
+    except Exception:  # The dialog is being laid out or going away.
+        return None
+
+
+def scroll_down(program):
+    """Goes down the source as a person reads on: the wheel over the text on
+    X11, Page Down in it on Wayland. The view once it has stopped."""
+    text = source_text(program.dialog())
+    if X11:
+        point_at(*centre_of(text))
+        run(["xdotool", "click", "--repeat", str(WHEEL_CLICKS), "--delay", "10", "5"],
+            "turning the wheel over the source")
+    else:
+        wayland_press(program.dialog(), text, *["Next"] * PAGE_DOWNS)
+    view = settled_layout(lambda: text_view(program.dialog()))
+    if view is None or view["line"] < SCROLLED_TO_LINE:
+        raise AssertionError(f"the source's view did not go down to line "
+                             f"{SCROLLED_TO_LINE}: {view}")
+    return view
+
+
 def setUpModule():
     global work
     work = tempfile.mkdtemp(prefix="drenlow-fonts-")
@@ -527,6 +584,45 @@ class FontChangeTest(unittest.TestCase):
     def test_a_font_change_under_a_theme_the_program_started_with(self):
         program_env["GTK_THEME"] = OWN_THEME
         self.follow_changes([THEMED_CHANGE])
+
+    def test_a_scrolled_source_keeps_its_place_through_font_changes(self):
+        """The source dialog scrolled down, as a person reading it: after each
+        change, once the text has taken the font and the length a dialog
+        opened fresh with the setting has, the same line is at the top of
+        the view, from the same character, and the caret is where it was."""
+        fresh = {}
+        for name, font, scale, theme in SCROLLED_CHANGES:
+            apply_settings(font, scale, theme)
+            program = Drenlow()
+            try:
+                program.open_dialog()
+                view = settled_layout(lambda: text_view(program.dialog()))
+            finally:
+                program.stop()
+            self.assertIsNotNone(view, f"a dialog opened with {name} could not be read")
+            fresh[name] = {key: view[key] for key in ("font", "farthest")}
+
+        apply_settings(*STARTING[1:])
+        program = Drenlow()
+        self.addCleanup(program.stop)
+        program.open_dialog()
+        before = scroll_down(program)
+        note(f"the source's view is at line {before['line']}, character {before['top']}")
+        for name, font, scale, theme in SCROLLED_CHANGES:
+            with self.subTest(change=name):
+                apply_settings(font, scale, theme)
+                wanted = fresh[name]
+                taken = poll(lambda: text_view(program.dialog()),
+                             lambda v: v is not None and all(v[k] == wanted[k] for k in wanted),
+                             SETTLE_DEADLINE_S)
+                self.assertTrue(taken is not None and all(taken[k] == wanted[k] for k in wanted),
+                                f"after {name} the source is {taken} instead of {wanted}")
+                seen = settled_layout(lambda: text_view(program.dialog()))
+                self.assertIsNotNone(seen, f"after {name} the source could not be read")
+                self.assertEqual((seen["line"], seen["top"], seen["caret"]),
+                                 (before["line"], before["top"], before["caret"]),
+                                 f"after {name}, (line at the top, its first character, caret)")
+        self.assertNoComplaints(program, "GTK complained")
 
 
 if __name__ == "__main__":
