@@ -81,87 +81,95 @@ const char* const kSettings[] = {"notify::gtk-font-name", "notify::gtk-xft-dpi",
                                  "notify::gtk-theme-name"};
 
 // The line a reader had at the top of a text view before it was filled
-// again, until the view has measured every line in the new font.
-struct TopLine
+// again, put back there once the view has measured every line in the new
+// font; it lets go then, or goes with the view.
+class TopLine : public WidgetPiece
 {
-    GtkTextView* view;
-    GtkTextMark* mark;
-    guint idle = 0;
-    gulong destroyed = 0;
-};
-
-const char* const kTopLineKey = "drenlow-top-line";
-
-gboolean PutTopLineBack(gpointer data)
-{
-    TopLine& top = *static_cast<TopLine*>(data);
-    top.idle = 0;
-    if (gtk_text_mark_get_deleted(top.mark))
-        return G_SOURCE_REMOVE;
-    GtkTextIter line;
-    gtk_text_buffer_get_iter_at_mark(gtk_text_mark_get_buffer(top.mark), &line, top.mark);
-    int y = 0;
-    int height = 0;
-    gtk_text_view_get_line_yrange(top.view, &line, &y, &height);
-    // The adjustment counts the view's top margin as well.
-    GdkRectangle seen;
-    gtk_text_view_get_visible_rect(top.view, &seen);
-    GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(top.view));
-    // Set, not scrolled to: GTK's scroll glides there, and a line measured
-    // on the way stops it short.
-    gtk_adjustment_set_value(vertical, gtk_adjustment_get_value(vertical) - seen.y + y);
-    return G_SOURCE_REMOVE;
-}
-
-void ForgetTopLine(gpointer data)
-{
-    TopLine* top = static_cast<TopLine*>(data);
-    if (g_object_get_data(G_OBJECT(top->view), kTopLineKey) == top)
-        g_object_set_data(G_OBJECT(top->view), kTopLineKey, nullptr);
-    g_signal_handler_disconnect(top->view, top->destroyed);
-    if (!gtk_text_mark_get_deleted(top->mark))
-        gtk_text_buffer_delete_mark(gtk_text_mark_get_buffer(top->mark), top->mark);
-    g_object_unref(top->mark);
-    delete top;
-}
-
-// The first character of the line at the top of the view, or of the line
-// still to be put back there: until then the view shows where GTK is.
-int LineAtTop(GtkTextView* view)
-{
-    GtkTextIter line;
-    if (auto* kept = static_cast<TopLine*>(g_object_get_data(G_OBJECT(view), kTopLineKey)))
-        gtk_text_buffer_get_iter_at_mark(gtk_text_mark_get_buffer(kept->mark), &line, kept->mark);
-    else
+public:
+    TopLine(GtkTextView* view, int offset) : WidgetPiece(GTK_WIDGET(view)), view_(view)
     {
-        GdkRectangle seen;
-        gtk_text_view_get_visible_rect(view, &seen);
-        gtk_text_view_get_line_at_y(view, &line, seen.y, nullptr);
+        if (TopLine* earlier = Of(view))
+            earlier->LetGo();
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+        GtkTextIter line;
+        gtk_text_buffer_get_iter_at_offset(buffer, &line, offset);
+        mark_ = GTK_TEXT_MARK(
+            g_object_ref(gtk_text_buffer_create_mark(buffer, nullptr, &line, TRUE)));
+        // Near the line while GTK measures the lines in the new font, which
+        // it does bit by bit in idle time.
+        gtk_text_view_scroll_to_mark(view, mark_, 0.0, TRUE, 0.0, 0.0);
+        // Once every line is measured, and after wx, which then shows the
+        // caret.
+        idle_ = g_idle_add_full(GTK_TEXT_VIEW_PRIORITY_VALIDATE + 2, OnMeasured, this, nullptr);
+        g_object_set_data(G_OBJECT(view), kKey, this);
     }
-    return gtk_text_iter_get_offset(&line);
-}
+    ~TopLine() override
+    {
+        if (idle_ != 0)
+            g_source_remove(idle_);
+        g_object_set_data(G_OBJECT(view_), kKey, nullptr);
+        if (!gtk_text_mark_get_deleted(mark_))
+            gtk_text_buffer_delete_mark(gtk_text_mark_get_buffer(mark_), mark_);
+        g_object_unref(mark_);
+    }
 
-void KeepTopLine(GtkTextView* view, int offset)
-{
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
-    GtkTextIter line;
-    gtk_text_buffer_get_iter_at_offset(buffer, &line, offset);
-    TopLine* top = new TopLine{view, GTK_TEXT_MARK(g_object_ref(
-                                         gtk_text_buffer_create_mark(buffer, nullptr, &line, TRUE)))};
-    // Near the line while GTK measures the lines in the new font, which it
-    // does bit by bit in idle time.
-    gtk_text_view_scroll_to_mark(view, top->mark, 0.0, TRUE, 0.0, 0.0);
-    // Once every line is measured, and after wx, which then shows the caret.
-    top->idle = g_idle_add_full(GTK_TEXT_VIEW_PRIORITY_VALIDATE + 2, PutTopLineBack, top,
-                                ForgetTopLine);
-    top->destroyed = g_signal_connect_swapped(
-        view, "destroy", G_CALLBACK(+[](TopLine* going) {
-            if (going->idle != 0)
-                g_source_remove(going->idle);
-        }),
-        top);
-    g_object_set_data(G_OBJECT(view), kTopLineKey, top);
-}
+    // The first character of the line at the top of the view, or of the
+    // line still to be put back there: until then the view shows where GTK
+    // is.
+    static int Read(GtkTextView* view)
+    {
+        GtkTextIter line;
+        if (TopLine* kept = Of(view))
+            gtk_text_buffer_get_iter_at_mark(gtk_text_mark_get_buffer(kept->mark_), &line,
+                                             kept->mark_);
+        else
+        {
+            GdkRectangle seen;
+            gtk_text_view_get_visible_rect(view, &seen);
+            gtk_text_view_get_line_at_y(view, &line, seen.y, nullptr);
+        }
+        return gtk_text_iter_get_offset(&line);
+    }
+
+private:
+    static constexpr const char* kKey = "drenlow-top-line";
+
+    static TopLine* Of(GtkTextView* view)
+    {
+        return static_cast<TopLine*>(g_object_get_data(G_OBJECT(view), kKey));
+    }
+
+    static gboolean OnMeasured(gpointer data)
+    {
+        TopLine* top = static_cast<TopLine*>(data);
+        top->idle_ = 0;
+        top->PutBack();
+        top->LetGo();
+        return G_SOURCE_REMOVE;
+    }
+
+    void PutBack()
+    {
+        if (gtk_text_mark_get_deleted(mark_))
+            return;
+        GtkTextIter line;
+        gtk_text_buffer_get_iter_at_mark(gtk_text_mark_get_buffer(mark_), &line, mark_);
+        int y = 0;
+        int height = 0;
+        gtk_text_view_get_line_yrange(view_, &line, &y, &height);
+        // The adjustment counts the view's top margin as well.
+        GdkRectangle seen;
+        gtk_text_view_get_visible_rect(view_, &seen);
+        GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view_));
+        // Set, not scrolled to: GTK's scroll glides there, and a line
+        // measured on the way stops it short.
+        gtk_adjustment_set_value(vertical, gtk_adjustment_get_value(vertical) - seen.y + y);
+    }
+
+    GtkTextView* view_;
+    GtkTextMark* mark_ = nullptr;
+    guint idle_ = 0;
+};
 
 // The made font of a control made again from the control's default as it is
 // now: GTK has taken the new setting by the time it is told, and a new
@@ -180,12 +188,12 @@ void MakeAgain(wxWindow* control, const MadeFont& font)
     GtkTextView* view = text != nullptr && text->IsMultiLine()
                             ? GTK_TEXT_VIEW(text->GetConnectWidget())
                             : nullptr;
-    const int top = view != nullptr ? LineAtTop(view) : 0;
+    const int top = view != nullptr ? TopLine::Read(view) : 0;
     control->SetFont(made);
     if (text != nullptr)
         text->SetInsertionPoint(caret);
     if (view != nullptr)
-        KeepTopLine(view, top);
+        new TopLine(view, top);
 }
 
 wxTextCtrl* SingleLineField(wxWindow* control)
