@@ -1,5 +1,6 @@
-// Works around three faults of wxGTK's top-level windows on X11 (Xwayland
-// included), all seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13):
+// Works around four faults in how a top-level window is placed on X11
+// (Xwayland included), all seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and
+// 13):
 // - under a window manager that does not announce _NET_REQUEST_FRAME_EXTENTS
 //   (KWin 5.27 and 6.3) wxGTK never counts the frame, and the title bar
 //   comes on top of the size made. No report found; neighbours: wxWidgets
