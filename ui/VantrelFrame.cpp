@@ -20,6 +20,12 @@ VantrelFrame::VantrelFrame(const wxString& title)
       m_availMask2(0xFFFFFFFFFFFFFFFFULL),
       m_updating(false)
 {
+    // GTK draws the window's background itself. With the default style wx
+    // makes a drawing context for an erase event nobody handles at every
+    // frame the window paints, and each such context asks GTK three times
+    // for the window's default colours and font, from a new style context
+    // each time: a tenth of what a change of focus costs.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     wxBoxSizer* topSizer = new wxBoxSizer(wxVERTICAL);
 
     wxBoxSizer* hexSizer = new wxBoxSizer(wxHORIZONTAL);
