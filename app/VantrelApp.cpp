@@ -21,9 +21,6 @@ public:
         // window class.
         SetAppDisplayName(DRENLOW_APP_ID);
         NameProgramForDesktop();
-        // Nothing here updates its state from update-UI events; by default
-        // wx sends one to every window of the program each time it goes idle.
-        wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
         wxString title = wxString::FromUTF8(
             "64‑Core Vantrel – source code also available in Matrix "
