@@ -28,6 +28,9 @@ else
     trap 'rm -rf "$build"' EXIT
 fi
 
+# A precompiled header is an image of the compiler's memory, which GCC may
+# load at another address from one build to the next; the package is built
+# without one, so that only the sources and the flags decide its bytes.
 # Debian's flags; its file prefix map covers the source tree, this one the
 # scratch build, so neither folder's name reaches the binary.
 flags() {
@@ -41,6 +44,7 @@ cmake -S "$here" -B "$build" \
     -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $cppflags $prefix_map" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DDRENLOW_BUILD_TESTS=OFF -DDRENLOW_BUILD_BENCHMARKS=OFF \
+    -DDRENLOW_PRECOMPILE=OFF \
     "$@"
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 (cd "$build" && cpack -G DEB -B "$build/package")
