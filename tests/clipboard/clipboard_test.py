@@ -371,21 +371,28 @@ def wayland_drag_select(drenlow, field, first_at=0, past_at=None, full_screen=Tr
     def selection():
         return text.getSelection(0) if text.getNSelections() else None
 
-    # The field may hold its text selected since it took the focus, and a
-    # press inside a selection drags the selected text instead: a click at
-    # the end first leaves only the cursor there.
-    xdotool(*point(end), "click", "1")
-    if poll(selection, lambda bounds: bounds is None) is not None:
-        raise AssertionError(f"a click left {selection()} of {count} characters selected")
-    # The button comes up once the text shows the selection the drag makes:
-    # a release that overtakes the moves under load would make it a click.
-    xdotool(*point(start), "mousedown", "1", *point((start + end) // 2), *point(end))
     wanted = (first_at, past_at)
-    dragged = poll(selection, lambda bounds: bounds == wanted)
-    xdotool("mouseup", "1")
-    if dragged != wanted or poll(selection, lambda bounds: bounds == wanted) != wanted:
-        raise AssertionError(f"the drag selected {selection()} where {wanted} of {count} "
-                             f"characters was aimed at")
+    # Under load a drag has been seen to select nothing at all (fresh Debian
+    # 12, with other suites running): one that selected nothing is made
+    # again, as a person would; one that selected something else fails.
+    for attempt in (1, 2):
+        # The field may hold its text selected since it took the focus, and
+        # a press inside a selection drags the selected text instead: a
+        # click at the end first leaves only the cursor there.
+        xdotool(*point(end), "click", "1")
+        if poll(selection, lambda bounds: bounds is None) is not None:
+            raise AssertionError(f"a click left {selection()} of {count} characters selected")
+        # The button comes up once the text shows the selection the drag
+        # makes: a release that overtakes the moves under load would make it
+        # a click.
+        xdotool(*point(start), "mousedown", "1", *point((start + end) // 2), *point(end))
+        dragged = poll(selection, lambda bounds: bounds == wanted)
+        xdotool("mouseup", "1")
+        if dragged == wanted and poll(selection, lambda bounds: bounds == wanted) == wanted:
+            return
+        if selection() is not None or attempt == 2:
+            raise AssertionError(f"the drag selected {selection()} where {wanted} of {count} "
+                                 f"characters was aimed at (attempt {attempt})")
 
 
 def x11_titles(pid):
