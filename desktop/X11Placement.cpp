@@ -219,17 +219,17 @@ private:
         }
     }
 
+    // A dialog only has its frame to count; a frame comes back at its own
+    // size unless the window manager already brings it back so.
     void Restored()
     {
-        const bool counted = FrameCounted();
         if (!isFrame)
         {
             stage = Stage::StartedOwn;
-            if (counted)
-                LetGo();
+            FinishOnceCounted();
             return;
         }
-        if (counted && WindowManagerHasItsSize())
+        if (FrameCounted() && WindowManagerHasItsSize())
         {
             LetGo();
             return;
