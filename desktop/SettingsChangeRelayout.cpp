@@ -28,7 +28,6 @@
 
 #include <map>
 #include <unordered_map>
-#include <vector>
 
 namespace
 {
@@ -58,7 +57,6 @@ public:
             Disconnect(afterPaint);
         afterPaint = 0;
     }
-    using WidgetPiece::Connect;
 
     wxTopLevelWindow* window;
     // Each widget of the window's controls, with the control it is part of.

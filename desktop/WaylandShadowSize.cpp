@@ -21,7 +21,6 @@ class SizeKeeper : public WidgetPiece
 {
 public:
     SizeKeeper(GtkWidget* widget, wxSize size) : WidgetPiece(widget), asked(size) {}
-    using WidgetPiece::Connect;
 
     wxSize asked;
     int corrections = 0;

@@ -29,7 +29,6 @@ public:
     // The piece is done: its handlers go, then the piece.
     void LetGo() { delete this; }
 
-protected:
     // The handler gets this piece as its data. instance is the widget or any
     // other object, which may go before the piece does.
     gulong Connect(gpointer instance, const char* signal, GCallback handler, bool after = false)
