@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages of one set, skipping those already present:
 #   scripts/install-deps.sh [--list] [run|package|test]
-# The release comes from /etc/os-release (DRENLOW_OS_RELEASE names another
-# file, for this script's own test): Debian 12 (bookworm) and Debian 13
-# (trixie) are known, and their sets differ where a name carries a version.
-# On another release it says which names it cannot pick and installs nothing.
+# The names that carry a version (clang's sanitizer runtime) are read from
+# the package archive, so that every release gets its own without a line
+# here; where the archive cannot answer, the script names what it lacks and
+# installs nothing. /etc/os-release (DRENLOW_OS_RELEASE names another file,
+# for this script's own test) only names the system in its messages.
 # run: what building and running the program need; package: that and what
 # scripts/package.sh needs; test (the default): all that and what the test
 # suite and the benchmarks need. --list prints
@@ -16,7 +17,7 @@ set -eu
 
 usage="usage: install-deps.sh [--list] [run|package|test]"
 list_only=""
-set_name=test
+set_name="test"
 for word in "$@"; do
     case $word in
         --list) list_only=1 ;;
@@ -31,19 +32,53 @@ done
 os_release=${DRENLOW_OS_RELEASE:-/etc/os-release}
 [ -r "$os_release" ] || os_release=/usr/lib/os-release
 # Read, not sourced: the file is data, not a script of ours.
-os_field() {
-    sed -n "/^$1=/{s///;s/[\"']//g;p;q;}" "$os_release" 2>/dev/null
+os_name=$(sed -n "/^PRETTY_NAME=/{s///;s/[\"']//g;p;q;}" "$os_release" 2>/dev/null || true)
+os_name=${os_name:-this system}
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    sudo="none"
+fi
+updated=""
+update_lists() {
+    [ -z "$updated" ] || return 0
+    $sudo apt-get update
+    updated=1
 }
-os_id=$(os_field ID)
-os_version=$(os_field VERSION_ID)
-os_name=$(os_field PRETTY_NAME)
-# clang's sanitizer runtime is packaged apart from clang, under clang's
-# major version.
-case "$os_id $os_version" in
-    "debian 12") clang_runtime=libclang-rt-14-dev ;;
-    "debian 13") clang_runtime=libclang-rt-19-dev ;;
-    *) clang_runtime="" ;;
-esac
+
+# The archive's candidate version of a package, or nothing.
+candidate_of() {
+    LC_ALL=C apt-cache policy "$1" 2>/dev/null |
+        sed -n 's/^  Candidate: //p' | grep -v '^(none)$' | head -n 1 || true
+}
+# clang's sanitizer runtime is packaged apart from clang, under clang's major
+# version; the `clang` package of each release carries that version as its
+# own (1:14.0-55.7~deb12u1 on Debian 12, 1:21.1.8-74 on testing).
+clang_runtime_name() {
+    version=$(candidate_of clang)
+    major=$(printf '%s\n' "${version#*:}" | sed -n 's/^\([0-9][0-9]*\).*/\1/p')
+    [ -z "$major" ] || echo "libclang-rt-$major-dev"
+}
+clang_runtime=""
+if [ "$set_name" = test ]; then
+    clang_runtime=$(clang_runtime_name)
+    # A fresh system has not read its package lists yet.
+    if [ -z "$clang_runtime" ] && [ -z "$list_only" ] && [ "$sudo" != none ]; then
+        update_lists
+        clang_runtime=$(clang_runtime_name)
+    fi
+    if [ -z "$clang_runtime" ]; then
+        echo "install-deps: the package archive of $os_name has no installable clang, so the" \
+            "test set's clang sanitizer runtime (libclang-rt-N-dev, N being clang's major" \
+            "version) cannot be named; nothing was installed" >&2
+        [ "$sudo" != none ] || [ -n "$list_only" ] ||
+            echo "install-deps: if the package lists were never read, as root run: apt-get update" >&2
+        exit 1
+    fi
+fi
 
 # dpkg-dev (in build-essential too) reads the package history at configure
 # time.
@@ -101,6 +136,7 @@ lintian
 git
 iproute2
 xwayland
+fonts-dejavu-core
 "
 # Installed without the packages they only recommend: KWin's would bring the
 # whole Plasma desktop, some 800 packages, where the tests need the window
@@ -119,18 +155,6 @@ case $set_name in
         lean_packages=$test_lean_packages
         ;;
 esac
-
-if [ -z "$clang_runtime" ] && [ "$set_name" = test ]; then
-    echo "install-deps: ${os_name:-this system} is not a release this script knows;" \
-        "it knows Debian 12 (bookworm) and Debian 13 (trixie)." >&2
-    echo "install-deps: it cannot pick clang's sanitizer runtime (libclang-rt-N-dev, N being" \
-        "clang's major version) for the test set, so it installs nothing." >&2
-    exit 1
-fi
-if [ -z "$clang_runtime" ] && [ -z "$list_only" ]; then
-    echo "install-deps: ${os_name:-this system} is not a release this script knows" \
-        "(Debian 12 or 13); trying the $set_name set's Debian names." >&2
-fi
 
 if [ -n "$list_only" ]; then
     for p in $packages $lean_packages; do
@@ -156,11 +180,7 @@ if [ -z "$missing$missing_lean" ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-    sudo=""
-elif command -v sudo >/dev/null 2>&1; then
-    sudo="sudo"
-else
+if [ "$sudo" = none ]; then
     echo "install-deps: these packages are missing:$missing$missing_lean" >&2
     echo "install-deps: installing them needs root, and there is no sudo; as root, run:" >&2
     [ -n "$missing" ] &&
@@ -170,9 +190,7 @@ else
     exit 1
 fi
 
-# sudo starts its command with a clean environment, so the front end is set
-# on the far side of it.
-$sudo apt-get update
+update_lists
 # Every name is looked up before anything is installed, so that a set the
 # archive cannot serve whole is not installed in part.
 # shellcheck disable=SC2086
@@ -181,11 +199,13 @@ unavailable=$(LC_ALL=C apt-cache policy $missing $missing_lean 2>/dev/null | awk
     /^  Candidate:/ { if ($2 != "(none)") found[name] = 1 }
     END { n = split(wanted, w, " "); for (i = 1; i <= n; i++) if (!(w[i] in found)) printf " %s", w[i] }')
 if [ -n "$unavailable" ]; then
-    echo "install-deps: the package archive of ${os_name:-this system} has no" \
+    echo "install-deps: the package archive of $os_name has no" \
         "installable:$unavailable; nothing was installed" >&2
     exit 1
 fi
 echo "install-deps: installing$missing$missing_lean"
+# sudo starts its command with a clean environment, so the front end is set
+# on the far side of it.
 # shellcheck disable=SC2086
 [ -z "$missing" ] || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
 # shellcheck disable=SC2086

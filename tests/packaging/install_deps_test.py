@@ -1,14 +1,16 @@
 """Runs scripts/install-deps.sh as a user who is not root, and checks its sets.
 
 Usage: install_deps_test.py <install-deps.sh>
-A copy of the script runs as `nobody` when this test runs as root, with a
-PATH of its own: without sudo, or with a stand-in sudo that only records
-what it is asked to run. DRENLOW_EXTRA_PACKAGES adds a package that is not
-installed and one that is, so something is always missing: one the archive
-lacks, or one it has. DRENLOW_OS_RELEASE stands in for /etc/os-release.
-The run set is held against what the build in DRENLOW_BUILD_DIR used to
-make the program: the owner of every header, library and tool must come
-with the set.
+Each run of the script is given its release and its archive: an
+os-release file (DRENLOW_OS_RELEASE) and a stand-in apt-cache on its PATH
+that answers `apt-cache policy` from a table of candidates, so a case reads
+neither this machine's release nor its package lists. A copy of the script
+runs as `nobody` when this test runs as root, without sudo, or with a
+stand-in sudo that only records what it is asked to run.
+DRENLOW_EXTRA_PACKAGES adds a package that is not installed and one that is,
+so something is always missing: one the archive lacks, or one it has. The
+run set is held against what the build in DRENLOW_BUILD_DIR used to make the
+program: the owner of every header, library and tool must come with the set.
 """
 
 import glob
@@ -24,13 +26,77 @@ import unittest
 
 SCRIPT = pathlib.Path(sys.argv.pop(1)).resolve()
 ABSENT = "drenlow-test-absent-package"
+AVAILABLE = "drenlow-test-archive-package"
 PRESENT = "dpkg"
-# What the script may call, besides sudo.
-TOOLS = ["sh", "dpkg-query", "grep", "id", "sed", "awk", "apt-cache"]
+# What the script may call, besides sudo and apt-cache.
+TOOLS = ["sh", "dpkg-query", "grep", "id", "sed", "awk", "head"]
 RECORDING_SUDO = """#!/bin/sh
 for word in "$@"; do printf '%s\\n' "$word"; done >> "$SUDO_LOG"
 printf '\\n' >> "$SUDO_LOG"
 """
+# `apt-cache policy NAME...` as apt answers it, from $DRENLOW_TEST_ARCHIVE:
+# "name candidate" a line, "*" standing for every name not listed.
+ARCHIVE_APT_CACHE = """#!/bin/sh
+[ "$1" = policy ] || { echo "stand-in apt-cache: only policy is answered" >&2; exit 100; }
+shift
+for name in "$@"; do
+    candidate=$(awk -v name="$name" '$1 == name { print $2; found = 1; exit }
+        $1 == "*" { other = $2 } END { if (!found && other != "") print other }' "$DRENLOW_TEST_ARCHIVE")
+    if [ -n "$candidate" ]; then
+        printf '%s:\\n  Installed: (none)\\n  Candidate: %s\\n  Version table:\\n' "$name" "$candidate"
+    else
+        echo "N: Unable to locate package $name" >&2
+    fi
+done
+"""
+
+
+def os_release(pretty, version_id, codename, os_id="debian"):
+    version = f'VERSION_ID="{version_id}"\n' if version_id else ""
+    return (f'PRETTY_NAME="{pretty}"\nNAME="{pretty.split(" ")[0]}"\n{version}'
+            f"VERSION_CODENAME={codename}\nID={os_id}\n")
+
+
+# Each release as it names itself, the version of the `clang` its archive
+# ships, and the sanitizer runtime that belongs to it: from the archives of
+# Debian 12, 13 and testing (which has no VERSION_ID), and a release this
+# script was never told of.
+RELEASES = [
+    ("bookworm", os_release("Debian GNU/Linux 12 (bookworm)", "12", "bookworm"),
+     "1:14.0-55.7~deb12u1", "libclang-rt-14-dev"),
+    ("trixie", os_release("Debian GNU/Linux 13 (trixie)", "13", "trixie"),
+     "1:19.0-63", "libclang-rt-19-dev"),
+    ("testing", os_release("Debian GNU/Linux forky/sid", None, "forky"),
+     "1:21.1.8-74", "libclang-rt-21-dev"),
+    ("noble", os_release("Ubuntu 24.04 LTS", "24.04", "noble", "ubuntu"),
+     "1:18.0-59~exp2", "libclang-rt-18-dev"),
+]
+TRIXIE = RELEASES[1]
+
+
+def archive(clang, *others):
+    """The archive's answer: clang's candidate (None: no clang), the absent
+    package missing, and every other name at some version."""
+    lines = [f"clang {clang or '(none)'}", f"{ABSENT} (none)", "* 1.0-1", *others]
+    return "\n".join(lines) + "\n"
+
+
+def stand_ins(directory, release, answer):
+    """An os-release file and a bin folder with the archive's apt-cache, in
+    directory; the environment that points the script at them."""
+    directory.mkdir(exist_ok=True)
+    bin_dir = directory / "archive-bin"
+    bin_dir.mkdir(exist_ok=True)
+    apt_cache = bin_dir / "apt-cache"
+    apt_cache.write_text(ARCHIVE_APT_CACHE)
+    apt_cache.chmod(0o755)
+    (directory / "archive").write_text(answer)
+    (directory / "os-release").write_text(release)
+    for path in directory.iterdir():
+        path.chmod(0o755 if path.is_dir() else 0o644)
+    apt_cache.chmod(0o755)
+    return bin_dir, {"DRENLOW_OS_RELEASE": str(directory / "os-release"),
+                     "DRENLOW_TEST_ARCHIVE": str(directory / "archive")}
 
 
 def installed(package):
@@ -60,14 +126,11 @@ class InstallDepsWithoutRootTest(unittest.TestCase):
         self.sudo_log.touch()
         self.sudo_log.chmod(0o666)
 
-    def run_script(self, missing=ABSENT, os_release=None):
+    def run_script(self, missing=ABSENT, release=TRIXIE[1], answer=archive(TRIXIE[2])):
         as_user = ["runuser", "-u", "nobody", "--"] if os.geteuid() == 0 else []
-        env = {"PATH": str(self.bin), "SUDO_LOG": str(self.sudo_log),
-               "DRENLOW_EXTRA_PACKAGES": f"{missing} {PRESENT}", "LC_ALL": "C"}
-        if os_release is not None:
-            release = self.scratch / "os-release"
-            release.write_text(os_release)
-            env["DRENLOW_OS_RELEASE"] = str(release)
+        archive_bin, archive_env = stand_ins(self.scratch / "release", release, answer)
+        env = {"PATH": f"{self.bin}:{archive_bin}", "SUDO_LOG": str(self.sudo_log),
+               "DRENLOW_EXTRA_PACKAGES": f"{missing} {PRESENT}", "LC_ALL": "C", **archive_env}
         return subprocess.run(as_user + ["env", "-i", *(f"{k}={v}" for k, v in env.items()),
                                          str(self.bin / "sh"), str(self.script)],
                               capture_output=True, text=True, timeout=60)
@@ -98,18 +161,15 @@ class InstallDepsWithoutRootTest(unittest.TestCase):
         self.assertIn(ABSENT, missing_line[0].split())
 
     def test_with_sudo_it_installs_the_missing_packages_noninteractively(self):
-        available = available_uninstalled_package()
-        if available is None:
-            self.skipTest("the archive's lists name no package that is not installed")
         self.add_recording_sudo()
-        result = self.run_script(missing=available)
+        result = self.run_script(missing=AVAILABLE)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         calls = self.sudo_calls()
         self.assertEqual(len(calls), 2, calls)
         self.assertEqual(calls[0], ["apt-get", "update"])
         self.assertEqual(calls[1][:5],
                          ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "-y"])
-        self.assertIn(available, calls[1][5:])
+        self.assertIn(AVAILABLE, calls[1][5:])
         for package in calls[1][5:]:
             with self.subTest(package=package):
                 self.assertFalse(installed(package), f"{package} is installed")
@@ -124,35 +184,61 @@ class InstallDepsWithoutRootTest(unittest.TestCase):
         self.assertEqual(len(named), 1, output)
         self.assertIn(ABSENT, named[0].replace(";", " ").split())
 
-    def test_a_release_it_does_not_know_is_named_and_nothing_is_installed(self):
+    def test_an_archive_without_clang_is_read_anew_then_named_and_nothing_is_installed(self):
+        # With sudo the lists are read once more (a fresh system has not read
+        # them); without it the script says how to.
+        for sudo in [False, True]:
+            with self.subTest(sudo=sudo):
+                if sudo:
+                    self.add_recording_sudo()
+                release = RELEASES[2][1]
+                result = self.run_script(missing=AVAILABLE, release=release, answer=archive(None))
+                output = result.stdout + result.stderr
+                self.assertNotEqual(result.returncode, 0, output)
+                named = [line for line in output.splitlines() if "nothing was installed" in line]
+                self.assertEqual(len(named), 1, output)
+                self.assertIn("Debian GNU/Linux forky/sid", named[0])
+                self.assertIn("no installable clang", named[0])
+                self.assertIn("libclang-rt-N-dev", named[0])
+                if sudo:
+                    self.assertEqual(self.sudo_calls(), [["apt-get", "update"]])
+                else:
+                    self.assertIn("apt-get update", output)
+                    self.assertNotIn("apt-get install", output)
+
+    def test_each_release_installs_the_sanitizer_runtime_of_its_clang(self):
         self.add_recording_sudo()
-        result = self.run_script(os_release='ID=ubuntu\nVERSION_ID="24.04"\n'
-                                            'PRETTY_NAME="Ubuntu 24.04 LTS"\n')
-        output = result.stdout + result.stderr
-        self.assertNotEqual(result.returncode, 0, output)
-        self.assertEqual(self.sudo_calls(), [])
-        self.assertIn("Ubuntu 24.04 LTS is not a release this script knows", output)
-        self.assertIn("libclang-rt-N-dev", output)
+        for name, release, clang, runtime in RELEASES:
+            with self.subTest(release=name):
+                self.sudo_log.write_text("")
+                result = self.run_script(missing=AVAILABLE, release=release, answer=archive(clang))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                calls = self.sudo_calls()
+                self.assertEqual(calls[0], ["apt-get", "update"])
+                installs = [word for call in calls[1:] for word in call]
+                self.assertEqual(sorted(w for w in installs if w.startswith("libclang-rt-")),
+                                 [] if installed(runtime) else [runtime], calls)
 
 
-def available_uninstalled_package():
-    """A package the archive's lists have and this system has not installed."""
-    for package in ["hello", "cowsay", "sl", "fortune-mod", "figlet", "tree"]:
-        result = subprocess.run(["apt-cache", "policy", package], capture_output=True, text=True,
-                                timeout=60, env={**os.environ, "LC_ALL": "C"})
-        candidate = re.search(r"^  Candidate: (\S+)", result.stdout, re.MULTILINE)
-        if candidate and candidate.group(1) != "(none)" and not installed(package):
-            return package
-    return None
-
-
-def package_set(name, os_release=None):
+def package_set(name, release=None, answer=None, check=True):
+    """The set's names as `--list` prints them; with a release and an archive
+    answer given, as that release's archive would make them."""
     env = dict(os.environ)
-    if os_release is not None:
-        env["DRENLOW_OS_RELEASE"] = os_release
-    result = subprocess.run(["sh", str(SCRIPT), "--list", name], env=env,
-                            capture_output=True, text=True, timeout=60, check=True)
-    return set(result.stdout.split())
+    if release is not None:
+        scratch = pathlib.Path(tempfile.mkdtemp(prefix="drenlow-install-deps."))
+        try:
+            archive_bin, archive_env = stand_ins(scratch, release, answer)
+            env.update(archive_env, PATH=f"{archive_bin}:{env['PATH']}")
+            result = subprocess.run(["sh", str(SCRIPT), "--list", name], env=env,
+                                    capture_output=True, text=True, timeout=60)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+    else:
+        result = subprocess.run(["sh", str(SCRIPT), "--list", name], env=env,
+                                capture_output=True, text=True, timeout=60)
+    if check and result.returncode != 0:
+        raise AssertionError(f"--list {name} failed: {result.stderr}")
+    return result if not check else set(result.stdout.split())
 
 
 def depends_closure(packages, recommends):
@@ -246,17 +332,22 @@ class InstallSetsTest(unittest.TestCase):
         self.assertLessEqual(package, test)
         self.assertLessEqual(set(self.TEST_ONLY), test)
 
-    def test_each_release_gets_the_sanitizer_runtime_of_its_clang(self):
-        # Debian 12 has clang 14, Debian 13 clang 19.
-        cases = [("12", "bookworm", "libclang-rt-14-dev"), ("13", "trixie", "libclang-rt-19-dev")]
-        for version, codename, runtime in cases:
-            with self.subTest(release=codename), tempfile.NamedTemporaryFile("w") as release:
-                release.write(f'PRETTY_NAME="Debian GNU/Linux {version} ({codename})"\n'
-                              f'VERSION_ID="{version}"\nVERSION_CODENAME={codename}\nID=debian\n')
-                release.flush()
-                test = package_set("test", release.name)
-                self.assertIn(runtime, test)
+    def test_each_release_lists_the_sanitizer_runtime_of_its_clang(self):
+        for name, release, clang, runtime in RELEASES:
+            with self.subTest(release=name):
+                test = package_set("test", release, archive(clang))
+                self.assertIn("clang", test)
                 self.assertEqual(sorted(p for p in test if p.startswith("libclang-rt-")), [runtime])
+                self.assertLessEqual(package_set("package", release, archive(clang)), test)
+
+    def test_an_archive_without_clang_lists_no_test_set_but_the_run_set(self):
+        release = RELEASES[2][1]
+        result = package_set("test", release, archive(None), check=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, "")
+        self.assertIn("no installable clang", result.stderr)
+        self.assertIn("libclang-rt-N-dev", result.stderr)
+        self.assertEqual(package_set("run", release, archive(None)), package_set("run"))
 
     def test_unknown_set_is_refused(self):
         result = subprocess.run(["sh", str(SCRIPT), "--list", "everything"],
