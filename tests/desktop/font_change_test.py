@@ -230,7 +230,7 @@ class Drenlow(Program):
             raise AssertionError("the source dialog did not close on Escape")
 
     def complaints(self):
-        return [line for line in self.stderr().splitlines()
+        return [line for line in waits.without_foreign_notices(self.stderr()).splitlines()
                 if any(mark in line for mark in COMPLAINTS)]
 
     def stop(self):

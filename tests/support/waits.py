@@ -4,6 +4,7 @@ not answer in time fails the test with what it was asked, never hangs it
 until CTest's limit takes the diagnostics with it."""
 
 import os
+import re
 import signal
 import subprocess
 import tempfile
@@ -38,6 +39,23 @@ def poll(read, done, deadline_s=DEADLINE_S, step_s=0.05, not_yet=()):
         time.sleep(step_s)
         value = attempt()
     return value
+
+
+def _foreign_notices():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "foreign_notices.txt")
+    with open(path, encoding="utf-8") as rules:
+        return [re.compile(line.rstrip("\n")) for line in rules
+                if line.strip() and not line.startswith("#")]
+
+
+FOREIGN_NOTICES = _foreign_notices()
+
+
+def without_foreign_notices(text):
+    """What a program said, less the lines foreign_notices.txt names: a
+    library's notices of the machine, not the program's."""
+    return "".join(line for line in text.splitlines(keepends=True)
+                   if not any(n.fullmatch(line.rstrip("\n")) for n in FOREIGN_NOTICES))
 
 
 class ToolTimeout(AssertionError):

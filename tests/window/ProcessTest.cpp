@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <regex.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,19 +39,38 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// GLib prints its warnings as "(<program name>:<pid>): ...", the program
-// name being the desktop application id once the program has named itself;
-// they are the desktop's, not the program's, and some machines have them.
-std::string WithoutGLibWarnings(const std::string& text)
+// What the program said, less the lines tests/support/foreign_notices.txt
+// names: notices of libraries about the machine, not the program's.
+std::string WithoutForeignNotices(const std::string& text)
 {
+    std::vector<regex_t> notices;
+    std::istringstream rules(ReadFile(DRENLOW_FOREIGN_NOTICES));
+    std::string rule;
+    while (std::getline(rules, rule))
+    {
+        if (rule.empty() || rule[0] == '#')
+            continue;
+        regex_t notice;
+        const std::string whole = "^(" + rule + ")$";
+        if (regcomp(&notice, whole.c_str(), REG_EXTENDED | REG_NOSUB) == 0)
+            notices.push_back(notice);
+        else
+            ADD_FAILURE() << "not a regular expression: " << rule;
+    }
+    EXPECT_FALSE(notices.empty()) << "no notice read from " DRENLOW_FOREIGN_NOTICES;
     std::istringstream lines(text);
     std::string kept;
     std::string line;
     while (std::getline(lines, line))
     {
-        if (line.rfind("(Drenlow:", 0) != 0 && line.rfind("(" DRENLOW_APP_ID ":", 0) != 0)
+        bool foreign = false;
+        for (const regex_t& notice : notices)
+            foreign = foreign || regexec(&notice, line.c_str(), 0, nullptr, 0) == 0;
+        if (!foreign)
             kept += line + "\n";
     }
+    for (regex_t& notice : notices)
+        regfree(&notice);
     return kept;
 }
 
@@ -197,7 +217,7 @@ TEST_P(DrenlowClose, WindowManagerCloseRequestEndsTheProcessWithStatusZero)
     EXPECT_TRUE(ExitedWith(0)) << DescribeEnd();
     EXPECT_EQ(m_x.MapsSeen(), 0) << "a window came up after the close request";
     EXPECT_TRUE(m_x.ShownTopLevels().empty());
-    EXPECT_EQ(WithoutGLibWarnings(ReadFile(ErrPath())), "");
+    EXPECT_EQ(WithoutForeignNotices(ReadFile(ErrPath())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, DrenlowClose,
@@ -236,7 +256,7 @@ TEST_P(DrenlowCommandLine, EndsWithTheToolkitsMessageAndShowsNoWindow)
     // go on; the usage asked for is no refusal.
     EXPECT_TRUE(ExitedWith(c.status)) << DescribeEnd();
     EXPECT_EQ(ReadFile(OutPath()), "");
-    EXPECT_EQ(WithoutGLibWarnings(ReadFile(ErrPath())), c.firstLine + kUsage);
+    EXPECT_EQ(WithoutForeignNotices(ReadFile(ErrPath())), c.firstLine + kUsage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,5 +273,35 @@ INSTANTIATE_TEST_SUITE_P(
                         255}),
     [](const testing::TestParamInfo<CommandLineCase>& info)
     { return std::string(info.param.name); });
+
+// The lines the close and command-line checks leave out: glycin's notice of
+// a machine where it cannot sandbox, and nothing the program itself says
+// through GLib, GTK or wx, nor a line that only looks like the notice.
+TEST(ForeignNotices, OnlyTheLibrariesNoticesOfTheMachineAreLeftOut)
+{
+    const std::string glycin = "WARNING: Glycin running without sandbox. Bubblewrap (bwrap) "
+                               "doesn't work in the environment.";
+    const std::vector<std::string> programs = {
+        "(Drenlow:4242): Gtk-WARNING **: 01:02:03.456: Negative content width -2 (allocation 1, "
+        "extents 2x2) while allocating gadget (node button, owner GtkButton)",
+        "(" DRENLOW_APP_ID ":4242): Gtk-CRITICAL **: 01:02:03.456: gtk_box_gadget_distribute: "
+        "assertion 'size >= 0' failed in GtkScrollbar",
+        "(" DRENLOW_APP_ID ":4242): GLib-GObject-WARNING **: 01:02:03.456: invalid cast from "
+        "'GtkFixed' to 'GtkEntry'",
+        "(Drenlow:4242): GdkPixbuf-WARNING **: 01:02:03.456: Cannot load image",
+        "01:02:03 AM: Debug: wxWidgets assertion failed",
+        "WARNING: Glycin running without sandbox.",
+        "(Drenlow:4242): GLib-WARNING **: " + glycin,
+    };
+    for (const std::string& line : programs)
+        EXPECT_EQ(WithoutForeignNotices(line + "\n"), line + "\n") << "left out: " << line;
+    std::string all;
+    for (const std::string& line : programs)
+        all += line + "\n" + glycin + "\n";
+    std::string kept;
+    for (const std::string& line : programs)
+        kept += line + "\n";
+    EXPECT_EQ(WithoutForeignNotices(glycin + "\n" + all), kept);
+}
 
 } // namespace
