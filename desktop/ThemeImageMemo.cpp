@@ -1,7 +1,8 @@
 // GTK 3.24's -gtk-recolor() image makes a new icon info on every style
 // compute, so each check box decodes the theme's check and radio marks again.
-// No upstream report found. GTK 3 up to 3.24.49 at least (measured in 3.24.38
-// and 3.24.49); GTK 4 loads such an image once.
+// No upstream report found. Measured in GTK 3.24.38 and 3.24.49 (132 decodes
+// up to the window's first map); 3.24.52 still makes the icon infos but
+// decodes each mark once (3 decodes), and GTK 4 loads such an image once.
 
 // Only the CMake build of the executable defines DRENLOW_THEME_IMAGE_MEMO;
 // the single-file listing leaves the memo out. Built with the listing's own
@@ -149,7 +150,9 @@ const Loaders& RealLoaders()
         // The running libraries' versions, not the ones built against: the
         // releases in which the re-decoding is measured (Debian 12 and 13),
         // and in which the memo's images are measured equal to gdk-pixbuf's
-        // own. On any other the decodes go to gdk-pixbuf as they come.
+        // own. On any other the decodes go to gdk-pixbuf as they come; GTK
+        // 3.24.52 with gdk-pixbuf 2.44.8 (Debian testing) has no re-decoding
+        // to spare.
         found.active = found.fromStream != nullptr && found.atScale != nullptr &&
                        gtk_get_major_version() == 3 && gtk_get_minor_version() == 24 &&
                        gtk_get_micro_version() >= 38 && gtk_get_micro_version() <= 49 &&

@@ -1,10 +1,13 @@
 // The memo as the program links it serves GTK's decodes alone: the theme's
 // marks GTK decodes again for each check box, and any bytes GTK decodes
 // twice, are served; the same bytes decoded twice by the test program itself
-// go to gdk-pixbuf both times, even while the memo holds them for GTK.
+// go to gdk-pixbuf both times, even while the memo holds them for GTK. On a
+// release outside those it serves (ThemeImageMemoReleases.h) GTK's decodes
+// all go to gdk-pixbuf too, and nothing is kept.
 #include <gtest/gtest.h>
 
 #include "desktop/ThemeImageMemo.h"
+#include "ThemeImageMemoReleases.h"
 #include "support/WindowProbe.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -86,8 +89,16 @@ TEST(ThemeImageMemoCallers, GtksDecodesOfTheThemesMarksAreServed)
     const ThemeImageMemoCounts after = Counts();
     gtk_widget_destroy(window);
     EXPECT_GT(after.calls, before.calls) << "GTK decoded no mark";
-    EXPECT_GT(after.served, before.served) << "none of GTK's decodes of the marks was served";
-    EXPECT_GT(after.entries, 0u) << "none of GTK's decodes was kept";
+    if (ThemeImageMemoServesHere())
+    {
+        EXPECT_GT(after.served, before.served) << "none of GTK's decodes of the marks was served";
+        EXPECT_GT(after.entries, 0u) << "none of GTK's decodes was kept";
+    }
+    else
+    {
+        EXPECT_EQ(after.served, before.served) << "served outside the memo's releases";
+        EXPECT_EQ(after.entries, 0u) << "kept outside the memo's releases";
+    }
 }
 
 TEST(ThemeImageMemoCallers, TheProgramsOwnDecodesAreNotServed)
@@ -104,7 +115,10 @@ TEST(ThemeImageMemoCallers, TheProgramsOwnDecodesAreNotServed)
     ASSERT_TRUE(DecodeInGtk(bytes));
     const ThemeImageMemoCounts gtk = Counts();
     EXPECT_EQ(gtk.calls, own.calls + 2) << "GTK did not decode the icon through the memo";
-    EXPECT_EQ(gtk.served, own.served + 1) << "GTK's second decode of the bytes was not served";
+    if (ThemeImageMemoServesHere())
+        EXPECT_EQ(gtk.served, own.served + 1) << "GTK's second decode of the bytes was not served";
+    else
+        EXPECT_EQ(gtk.served, own.served) << "GTK's decode served outside the memo's releases";
 
     ASSERT_TRUE(DecodeHere(bytes));
     EXPECT_EQ(Counts().served, gtk.served) << "the program's own decode was served";

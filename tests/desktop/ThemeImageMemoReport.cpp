@@ -2,8 +2,11 @@
 // window is mapped or unmapped, prints on stderr what the program's memo of
 // the theme's images has done so far, as
 //   theme image memo: <event> calls <n> served <n> entries <n> bytes <n>
-// or "theme image memo: absent" in a program without it.
+// or "theme image memo: absent" in a program without it; and first, once,
+//   theme image memo: release serves|stands aside
+// as ThemeImageMemoReleases.h says the memo must on the running release.
 #include "desktop/ThemeImageMemo.h"
+#include "ThemeImageMemoReleases.h"
 
 #include <gtk/gtk.h>
 
@@ -43,6 +46,8 @@ gboolean OnMapChange(GSignalInvocationHint* hint, guint, const GValue* values, g
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***)
 {
+    std::fprintf(stderr, "theme image memo: release %s\n",
+                 ThemeImageMemoServesHere() ? "serves" : "stands aside");
     g_type_class_ref(GTK_TYPE_WIDGET);
     for (const char* signal : {"map", "unmap"})
         g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, OnMapChange,

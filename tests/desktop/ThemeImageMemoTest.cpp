@@ -3,11 +3,14 @@
 // program), against gdk-pixbuf's own (the next definition) given the same
 // bytes: what the memo serves and what it passes on must be exactly what
 // gdk-pixbuf gives, image or error, with the stream left as gdk-pixbuf
-// leaves it; the test program's own calls it never serves.
+// leaves it; the test program's own calls it never serves. On a release
+// outside those it serves (ThemeImageMemoReleases.h) it serves and keeps
+// nothing, and every decode is gdk-pixbuf's.
 #include <gtest/gtest.h>
 
 #include "desktop/ThemeImageMemo.h"
 #include "ThemeImageMemoCaller.h"
+#include "ThemeImageMemoReleases.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -44,6 +47,16 @@ ThemeImageMemoCounts Counts()
     ThemeImageMemoCounts counts{};
     DrenlowThemeImageMemoCounts(&counts);
     return counts;
+}
+
+const bool kServes = ThemeImageMemoServesHere();
+
+// Outside its releases the memo answers nothing and keeps nothing.
+void ExpectStoodAside(const ThemeImageMemoCounts& before, const ThemeImageMemoCounts& after,
+                      const std::string& what)
+{
+    EXPECT_EQ(after.served, before.served) << what << ": served outside the memo's releases";
+    EXPECT_EQ(after.entries, 0u) << what << ": kept outside the memo's releases";
 }
 
 // A symbolic mark such as a theme's, recoloured as GTK wraps it; `tag`
@@ -262,7 +275,10 @@ TEST(ThemeImageMemo, RepeatedDecodesAreServedAsGdkPixbufDecodesThem)
         ExpectSame(first, wanted, std::string(c.what) + ", first");
         ExpectSame(second, wanted, std::string(c.what) + ", again");
         EXPECT_EQ(after.calls - before.calls, 2u) << c.what;
-        EXPECT_GE(after.served - before.served, 1u) << c.what << ": the memo served nothing";
+        if (kServes)
+            EXPECT_GE(after.served - before.served, 1u) << c.what << ": the memo served nothing";
+        else
+            ExpectStoodAside(before, after, c.what);
     }
 }
 
@@ -301,7 +317,10 @@ TEST(ThemeImageMemo, TheProgramsOwnDecodesAreNotServed)
         ExpectSame(DecodeBytes(false, call, bytes), wanted, std::string(what) + ", served's first");
         ExpectSame(DecodeBytes(false, call, bytes), wanted, std::string(what) + ", served's again");
         const ThemeImageMemoCounts served = Counts();
-        EXPECT_EQ(served.served, after.served + 1) << what << ": the library's decode not served";
+        if (kServes)
+            EXPECT_EQ(served.served, after.served + 1) << what << ": the library's decode not served";
+        else
+            ExpectStoodAside(after, served, what);
         // ... and the program's still are not.
         ExpectSame(own(call, bytes), wanted, std::string(what) + ", the program's third");
         EXPECT_EQ(Counts().served, served.served) << what << ": the program's decode was served";
@@ -425,7 +444,10 @@ TEST(ThemeImageMemo, LargeImagesAreNotKept)
     const ThemeImageMemoCounts before = Counts();
     ExpectSame(DecodeBytes(false, largestKept, mark), DecodeBytes(true, largestKept, mark),
                "at 64 px");
-    EXPECT_EQ(Counts().served, before.served + 1) << "64 px: not served";
+    if (kServes)
+        EXPECT_EQ(Counts().served, before.served + 1) << "64 px: not served";
+    else
+        ExpectStoodAside(before, Counts(), "64 px");
 }
 
 // Each caller owns its image: one that paints over what it got, or drops
@@ -453,11 +475,14 @@ TEST(ThemeImageMemo, EntriesStayBounded)
         DecodeBytes(false, kMark, Svg(16, 16, "bounded " + std::to_string(i)));
         ASSERT_LE(Counts().entries, 16u) << "after " << i + 1 << " images";
     }
-    EXPECT_EQ(Counts().entries, 16u);
+    EXPECT_EQ(Counts().entries, kServes ? 16u : 0u);
     const ThemeImageMemoCounts before = Counts();
     ExpectSame(DecodeBytes(false, kMark, Svg(16, 16, "bounded 59")),
                DecodeBytes(true, kMark, Svg(16, 16, "bounded 59")), "the latest");
-    EXPECT_EQ(Counts().served, before.served + 1) << "the latest image was not kept";
+    if (kServes)
+        EXPECT_EQ(Counts().served, before.served + 1) << "the latest image was not kept";
+    else
+        ExpectStoodAside(before, Counts(), "the latest");
     EXPECT_LE(Counts().bytes, 16u * (4096 + 64 * 1024));
 }
 

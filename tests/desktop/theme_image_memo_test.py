@@ -53,6 +53,9 @@ GAP = 16
 TYPED = ["0", "C3A5"]
 SOAK_ROUNDS = 20
 REPORT = re.compile(r"theme image memo: (\w+) calls (\d+) served (\d+) entries (\d+) bytes (\d+)")
+# Whether the memo must serve on the running release, as the report module
+# says: where it must not, it serves and keeps nothing.
+RELEASE = re.compile(r"theme image memo: release (serves|stands aside)")
 MAX_ENTRIES = 16
 
 work = None
@@ -158,6 +161,13 @@ class Shown(Program):
         return [(m.group(1),) + tuple(int(n) for n in m.groups()[1:])
                 for m in REPORT.finditer(self.stderr())]
 
+    def serves_here(self):
+        said = RELEASE.search(self.stderr())
+        if said is None:
+            raise AssertionError(f"the report module did not say what the release asks: "
+                                 f"{self.stderr()}")
+        return said.group(1) == "serves"
+
     def stop(self):
         super().stop(SETTLE_DEADLINE_S)
 
@@ -217,7 +227,7 @@ def compared_states(live_theme=None):
     """What the window shows with and without the memo, side by side: at
     the start, after each text typed into both and, with a live theme,
     after the desktop's theme changes under them. Returns each state's
-    name and the memo's reports."""
+    name, the memo's reports and whether the release has it serve."""
     programs = []
     park_pointer()
     try:
@@ -246,10 +256,11 @@ def compared_states(live_theme=None):
             what = f"after the change to {live_theme}"
             states.append((what, agreed(programs, states[-1][1], what)))
         reports = [p.reports() for p in programs]
+        serves = programs[0].serves_here()
     finally:
         for program in programs:
             program.stop()
-    return [what for what, _ in states], reports
+    return [what for what, _ in states], reports, serves
 
 
 def setUpModule():
@@ -269,15 +280,21 @@ class SamePixels(unittest.TestCase):
     def compare(self, starting_theme, live_theme=None):
         set_theme(starting_theme)
         try:
-            states, (seen_reports, wanted_reports) = compared_states(live_theme)
+            states, (seen_reports, wanted_reports), serves = compared_states(live_theme)
         except AssertionError as failure:
             self.fail(f"{starting_theme}: {failure}")
         note(f"{starting_theme}{' -> ' + live_theme if live_theme else ''} at scale {SCALE}: "
              f"{len(states)} states the same, memo {seen_reports[-1] if seen_reports else None}")
         # The two programs are what they are named: one serves from its
-        # memo, the other has none.
-        self.assertTrue(seen_reports and seen_reports[-1][2] > 0,
-                        f"{starting_theme}: the memo served nothing: {seen_reports}")
+        # memo, or stands aside where the release asks it to, the other has
+        # none.
+        self.assertTrue(seen_reports, f"{starting_theme}: the memo reported nothing")
+        if serves:
+            self.assertGreater(seen_reports[-1][2], 0,
+                               f"{starting_theme}: the memo served nothing: {seen_reports}")
+        else:
+            self.assertEqual([r[2:4] for r in seen_reports], [(0, 0)] * len(seen_reports),
+                             f"{starting_theme}: served or kept outside the memo's releases")
         self.assertEqual(wanted_reports, [], f"{starting_theme}: the program without the memo has one")
 
     def test_each_theme(self):
@@ -358,7 +375,11 @@ class Soak(unittest.TestCase):
             self.assertLessEqual(report[3], first[3], f"entries grew by round {n}: {report}")
             self.assertLessEqual(report[4], first[4], f"kept bytes grew by round {n}: {report}")
             self.assertLessEqual(report[3], MAX_ENTRIES)
-        self.assertGreater(after_round[-1][2], first[2], "the later rounds were not served")
+        if program.serves_here():
+            self.assertGreater(after_round[-1][2], first[2], "the later rounds were not served")
+        else:
+            self.assertEqual([r[2:4] for r in after_round], [(0, 0)] * SOAK_ROUNDS,
+                             "served or kept outside the memo's releases")
 
 
 if __name__ == "__main__":
