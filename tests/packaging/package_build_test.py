@@ -9,6 +9,7 @@ Run by CTest with /usr/bin/python3; the settings come from the environment
 that tests/packaging/CMakeLists.txt gives the test.
 """
 
+import io
 import json
 import os
 import pathlib
@@ -59,6 +60,24 @@ def ar_members(data):
                         int(header[28:34]), int(header[34:40]), int(header[40:48], 8), body))
         at += 60 + size + (size % 2)
     return members
+
+
+# A member's name ends in the packer's choice of compression, which dpkg-deb
+# reads whatever it is (CMake 4.3's CPack packs the control files with xz).
+CONTROL_MEMBER = re.compile(r"^control\.tar(\.(gz|xz|zst))?$")
+DATA_MEMBER = re.compile(r"^data\.tar(\.(gz|xz|zst|bz2|lzma))?$")
+
+
+def tar_entries(deb, part):
+    """{name: (mode, uid, gid, mtime, size, bytes)} of the package's control
+    or data archive, uncompressed by dpkg-deb itself."""
+    option = {"control": "--ctrl-tarfile", "data": "--fsys-tarfile"}[part]
+    data = subprocess.run(["dpkg-deb", option, str(deb)], capture_output=True, timeout=120,
+                          check=True).stdout
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        return {e.name: (e.mode, e.uid, e.gid, e.mtime, e.size,
+                         archive.extractfile(e).read() if e.isfile() else None)
+                for e in archive}
 
 
 def first_difference(a, b):
@@ -136,35 +155,27 @@ class PackageBuildTest(unittest.TestCase):
         run("dpkg-deb", "-e", cls.deb, cls.unpacked / "DEBIAN")
         cls.program = cls.unpacked / "usr" / "bin" / "Drenlow"
 
-    def test_both_builds_give_the_same_bytes(self):
-        first, second = (build.deb.read_bytes() for build in self.builds)
-        if first == second:
-            return
-        # Name the archive members that differ, to say where to look.
-        members = list(zip(ar_members(first), ar_members(second)))
-        differing = [a[0] for a, b in members if a != b]
-        # And the files inside them, with what differs in each.
+    def test_both_builds_give_the_same_contents_and_bytes(self):
+        # The files inside first, as dpkg unpacks them, to say where to look.
         inside = []
-        for (name, *_, a), (_, *_, b) in members:
-            if a == b or ".tar" not in name:
-                continue
-            entries = []
-            for n, body in enumerate((a, b)):
-                scratch = WORK / f"compared-{n}-{name}"
-                scratch.write_bytes(body)
-                with tarfile.open(scratch) as archive:
-                    entries.append({e.name: (e.mode, e.uid, e.gid, e.mtime, e.size,
-                                             archive.extractfile(e).read() if e.isfile() else None)
-                                    for e in archive})
+        for part in ("control", "data"):
+            entries = [tar_entries(build.deb, part) for build in self.builds]
             for entry in sorted(set(entries[0]) | set(entries[1])):
                 one, two = entries[0].get(entry), entries[1].get(entry)
                 if one != two:
                     what = ("only in one" if one is None or two is None else
                             f"header {one[:5]} and {two[:5]}" if one[:5] != two[:5] else
                             f"contents ({first_difference(one[5], two[5])})")
-                    inside.append(f"{name}:{entry}: {what}")
-        self.fail(f"{self.builds[0].deb} and {self.builds[1].deb} differ in {differing}:\n"
-                  + "\n".join(inside))
+                    inside.append(f"{part}:{entry}: {what}")
+        self.assertEqual(inside, [], f"{self.builds[0].deb} and {self.builds[1].deb} hold "
+                         "different files")
+        # Then the package's own bytes: the same files packed alike.
+        first, second = (build.deb.read_bytes() for build in self.builds)
+        if first != second:
+            members = list(zip(ar_members(first), ar_members(second)))
+            self.fail(f"{self.builds[0].deb} and {self.builds[1].deb} differ in "
+                      f"{[a[0] for a, b in members if a != b]} though the files inside are the "
+                      "same")
 
     def test_no_folder_of_the_builds_is_named_inside(self):
         folders = [str(SOURCE)] + [str(path) for build in self.builds
@@ -184,23 +195,21 @@ class PackageBuildTest(unittest.TestCase):
             self.skipTest("the source tree is not a git checkout")
         commit_time = int(result.stdout)
         members = ar_members(self.deb.read_bytes())
-        self.assertEqual([m[0] for m in members],
-                         ["debian-binary", "control.tar.gz", "data.tar.xz"])
+        names = [m[0] for m in members]
+        self.assertEqual(len(names), 3, names)
+        self.assertEqual(names[0], "debian-binary")
+        self.assertRegex(names[1], CONTROL_MEMBER)
+        self.assertRegex(names[2], DATA_MEMBER)
         for name, mtime, uid, gid, _mode, body in members:
             with self.subTest(member=name):
                 self.assertEqual((mtime, uid, gid), (commit_time, 0, 0))
                 if name.endswith(".gz"):
                     # A gzip header's own time: none, or the commit's.
                     self.assertIn(int.from_bytes(body[4:8], "little"), (0, commit_time))
-        for name in ("control.tar.gz", "data.tar.xz"):
-            body = next(m[5] for m in members if m[0] == name)
-            scratch = WORK / name
-            scratch.write_bytes(body)
-            with tarfile.open(scratch) as archive:
-                for entry in archive:
-                    with self.subTest(member=name, entry=entry.name):
-                        self.assertEqual((entry.mtime, entry.uid, entry.gid),
-                                         (commit_time, 0, 0))
+        for part in ("control", "data"):
+            for entry, (_mode, uid, gid, mtime, *_) in tar_entries(self.deb, part).items():
+                with self.subTest(member=part, entry=entry):
+                    self.assertEqual((mtime, uid, gid), (commit_time, 0, 0))
 
     def test_lintian_reports_no_error_warning_or_hardening_gap(self):
         result = subprocess.run(["lintian", "--pedantic", "--display-info", self.deb],
