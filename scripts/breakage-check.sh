@@ -49,6 +49,7 @@ area_tests() {
         desktop) echo '^((desktop|window)_|packaging_screen_reader$)' ;;
         clipboard) echo '^(clipboard_|listing_(copy|untouched|show)$)' ;;
         listing) echo '^(listing|clipboard)_' ;;
+        install) echo '^packaging_(install_deps|run_script)$' ;;
         *) return 1 ;;
     esac
 }
