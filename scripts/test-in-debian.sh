@@ -4,7 +4,8 @@
 # minbase, with git), a copy of this clone with its uncommitted changes, and
 # nothing else installed but what scripts/install-deps.sh installs there.
 #   scripts/test-in-debian.sh RELEASE [COMMAND...]   default: ./scripts/test.sh
-# RELEASE is a Debian codename: bookworm (12) or trixie (13). Needs root.
+# RELEASE is a Debian codename, bookworm (12) or trixie (13), or testing,
+# the next release, checked ahead of it. Needs root.
 # The base system is made once and kept outside the clone, in
 # DRENLOW_DEBIAN_CACHE (default /var/cache/drenlow); the package archive is
 # the one this machine's own apt sources name. The system is removed
@@ -16,9 +17,9 @@ usage="usage: test-in-debian.sh RELEASE [COMMAND...]"
 release=$1
 shift
 case $release in
-    bookworm | trixie) ;;
+    bookworm | trixie | testing) ;;
     *)
-        echo "test-in-debian: $release is not a release the tests run on (bookworm, trixie); $usage" >&2
+        echo "test-in-debian: $release is not a release the tests run on (bookworm, trixie, testing); $usage" >&2
         exit 2
         ;;
 esac
@@ -80,9 +81,17 @@ for m in proc sys dev dev/pts; do
     mounted="$root/$m $mounted"
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-# A new machine has its release's updates archive too.
-printf 'deb %s %s main\ndeb %s %s-updates main\n' "$mirror" "$release" "$mirror" "$release" \
-    >"$root/etc/apt/sources.list"
+# A new machine of a stable release has its updates archive too.
+if [ "$release" = testing ]; then
+    printf 'deb %s %s main\n' "$mirror" "$release" >"$root/etc/apt/sources.list"
+    # The archive this machine reaches may serve a testing whose Release file
+    # has expired (a mirror or snapshot that stands still); this throw-away
+    # system takes it all the same. A user's machine is never told so.
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99drenlow-test-valid-until"
+else
+    printf 'deb %s %s main\ndeb %s %s-updates main\n' "$mirror" "$release" "$mirror" "$release" \
+        >"$root/etc/apt/sources.list"
+fi
 
 # The clone as it is, uncommitted changes and new files included.
 project=$root/root/project
