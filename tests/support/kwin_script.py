@@ -75,9 +75,10 @@ def run_script(pid, act=""):
 
 
 def _printed(mark):
+    """The script's line, once KWin has written all of it."""
     with open(os.environ["DRENLOW_KWIN_LOG"], encoding="utf-8", errors="replace") as log:
         for line in log:
-            if mark in line:
+            if mark in line and line.endswith("\n"):
                 return line.split(mark, 1)[1].strip()
     return None
 
