@@ -82,6 +82,9 @@ IDLE_TICKS = 1
 IDLE_WAKEUPS = 2
 START_DEADLINE_S = 30
 SETTLE_DEADLINE_S = 10
+# GTK's caret blinks for gtk-cursor-blink-timeout (10 s) after the window
+# gets the keyboard (KWin gives it again as it restores the window).
+QUIET_DEADLINE_S = 10 + SETTLE_DEADLINE_S
 EXIT_DEADLINE_S = 10
 
 # What packaging/drenlow.svg draws, read off the drawing on its 128-unit
@@ -680,10 +683,11 @@ def quiet(span):
 
 
 def wait_until_quiet():
-    """Spans of IDLE_SPAN_S until one is quiet, up to SETTLE_DEADLINE_S: a
-    resize's last frames may still be drawn. Returns them all."""
+    """Spans of IDLE_SPAN_S until one is quiet, up to QUIET_DEADLINE_S: a
+    resize's last frames may still be drawn, and a caret blinks on after a
+    focus change. Returns them all."""
     spans = []
-    end = time.monotonic() + SETTLE_DEADLINE_S
+    end = time.monotonic() + QUIET_DEADLINE_S
     while not spans or not quiet(spans[-1]) and time.monotonic() < end:
         spans.append(work_while_idle())
     return spans
