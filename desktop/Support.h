@@ -26,6 +26,9 @@ bool ReadFrameExtents(GdkWindow* surface, wxTopLevelWindowGTK::DecorSize& extent
 
 // desktop/WaylandShadowSize.cpp
 void KeepVisibleSizeOnWayland(wxTopLevelWindow* window);
+// desktop/WaylandMaximisedStart.cpp: on Wayland, a window that opened
+// maximised comes back at the size it was made with.
+void RestoreMaximisedStartOnWayland(wxTopLevelWindow* window);
 // desktop/X11Placement.cpp: on X11, a window is seen at the size it was made
 // with, a frame opens centred and comes back so from a maximised start.
 void PlaceOnX11(wxTopLevelWindow* window);

@@ -6,6 +6,7 @@
 void KeepWindowAsMade(wxTopLevelWindow* window)
 {
     KeepVisibleSizeOnWayland(window);
+    RestoreMaximisedStartOnWayland(window);
     PlaceOnX11(window);
     KeepLabelsOnOneLine(window);
 }

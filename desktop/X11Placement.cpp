@@ -9,8 +9,9 @@
 //   wait for the answer, and GTK maps it at the origin. No report found.
 // - GTK 3 centres a dialog on its parent by putting the dialog's frame where
 //   its content would be centred, a title bar's height low (20 px under
-//   openbox, 41 under KWin, whose frame wxGTK has not counted yet). No
-//   report found; GTK 3.24.38 and 3.24.49.
+//   openbox, 41 under KWin, whose frame wxGTK has not counted yet), and
+//   keeps it on the screen no more than the window manager does. No report
+//   found; GTK 3.24.38 and 3.24.49.
 // - a window that opens maximised has no size of its own to come back to:
 //   the window manager records wxGTK's 2 × 1 placeholder, or nothing.
 //   No report found; nearest wxWidgets #25362 (open).
@@ -30,10 +31,14 @@ namespace
 // kept inside it: one longer than the span starts at its start, so that the
 // title bar is on the screen, as wx's own centring keeps it; not every
 // window manager moves a window there itself.
+int KeptInside(int start, int span, int length, int at)
+{
+    return wxMax(start, wxMin(at, start + span - length));
+}
+
 int KeptInside(int start, int span, int length)
 {
-    const int centred = start + (span - length) / 2;
-    return wxMax(start, wxMin(centred, start + span - length));
+    return KeptInside(start, span, length, start + (span - length) / 2);
 }
 
 class Placement : public WidgetPiece
@@ -164,13 +169,28 @@ private:
         stage = Stage::Mapping;
         if (PlacedByDesktop(Surface()))
             return;
-        wxPoint at = centredAt;
-        if (!isFrame)
-        {
-            const wxRect parent = window->GetParent()->GetRect();
-            at = parent.GetPosition() + (parent.GetSize() - made) / 2;
-        }
+        const wxPoint at = isFrame ? centredAt : CentredOnParent();
         gtk_window_move(GTK_WINDOW(Widget()), at.x, at.y);
+    }
+
+    // On the parent's frame as the window manager shows it: wx's rectangle
+    // holds the parent's content after its restore from a maximised start
+    // (41 px low under KWin). Kept inside the work area, title bar first,
+    // which not every window manager does itself (openbox lets it reach
+    // below the screen). No report found; wxWidgets 3.2.2 and 3.2.8.
+    wxPoint CentredOnParent() const
+    {
+        GdkWindow* parent = gtk_widget_get_window(window->GetParent()->GetHandle());
+        if (parent == nullptr)
+            return centredAt;
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(parent, &frame);
+        GdkRectangle area;
+        gdk_monitor_get_workarea(
+            gdk_display_get_monitor_at_window(gdk_window_get_display(parent), parent), &area);
+        return wxPoint(
+            KeptInside(area.x, area.width, made.x, frame.x + (frame.width - made.x) / 2),
+            KeptInside(area.y, area.height, made.y, frame.y + (frame.height - made.y) / 2));
     }
 
     // A window may be shown in its own state for a moment as it maps, before

@@ -19,6 +19,7 @@ set(DRENLOW_LISTING_PARTS
     desktop/X11Placement.cpp
     desktop/OneLineLabels.cpp
     desktop/WaylandShadowSize.cpp
+    desktop/WaylandMaximisedStart.cpp
     desktop/SettingsChangeRelayout.cpp
     desktop/ScreenReaderNames.cpp
     desktop/PrimaryClaimGuard.cpp

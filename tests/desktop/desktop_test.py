@@ -10,6 +10,8 @@ below): size_place_and_name (the default), idle_and_persons_size or close.
   kwin     X11 under KWin (kwin_x11), which this script starts (inside
            with-xvfb.sh)
   wayland  a Wayland compositor (run inside with-weston.sh)
+  kwin_wayland  KDE Plasma's compositor, whose own view of the windows a
+           KWin script reads (run inside with-kwin-wayland.sh)
 With <maximised>, only a maximised start is checked: either a GTK module
 that opens every top-level window maximised (tests/support/StartMaximised.cpp),
 as a session that remembers it does, or "wm-rule", a rule of the window
@@ -34,6 +36,7 @@ import pyatspi
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import descendants, program_ended, wait_for_frame  # noqa: E402
 from waits import Program, output, poll  # noqa: E402
+import kwin_script  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -47,7 +50,10 @@ WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
 }
-X11 = SETUP != "wayland"
+# The program on Wayland: weston, or KWin, which draws the title bar itself.
+WAYLAND_SETUPS = ("wayland", "kwin_wayland")
+X11 = SETUP not in WAYLAND_SETUPS
+KWIN_WAYLAND = SETUP == "kwin_wayland"
 # With DRENLOW_TEST_PANEL_HEIGHT (and DRENLOW_X_TOOL, tests/quality's X
 # tool), a panel reserves the top of the screen (X11 only).
 PANEL_HEIGHT = int(os.environ.get("DRENLOW_TEST_PANEL_HEIGHT", "0"))
@@ -66,6 +72,9 @@ WAYLAND_TITLE_BAR = 30
 RESIZE_DRAG = {"openbox": ("alt", 3), "kwin": ("super", 3), "wayland": ("super", 3)}
 RESIZE_STEPS = [(20, 10), (40, 20), (60, 30), (80, 40)]
 DOUBLE_CLICK_GAP_S = 0.6
+# Where the window is moved to put its dialog's centre low, in per cent of
+# the work area's height down from its top (800 px of 1024).
+MOVED_LOW = 78
 # Nothing happening: at most this much work over a span, for the odd late
 # event; a frame clock (60 a second) or a timer goes far beyond it.
 IDLE_SPAN_S = 1
@@ -73,6 +82,9 @@ IDLE_TICKS = 1
 IDLE_WAKEUPS = 2
 START_DEADLINE_S = 30
 SETTLE_DEADLINE_S = 10
+# GTK's caret blinks for gtk-cursor-blink-timeout (10 s) after the window
+# gets the keyboard (KWin gives it again as it restores the window).
+QUIET_DEADLINE_S = 10 + SETTLE_DEADLINE_S
 EXIT_DEADLINE_S = 10
 
 # What packaging/drenlow.svg draws, read off the drawing on its 128-unit
@@ -282,6 +294,39 @@ def wayland_app_ids():
     return re.findall(rf'xdg_toplevel{AT}\d+\.set_app_id\("([^"]*)"\)', wayland_log())
 
 
+# ---- KWin on Wayland, as KWin itself sees the windows ----
+
+def kwin_entry(title=None):
+    """KWin's view of the main window, or of the living window with this
+    title: its frame (title bar included) and its surface on the screen,
+    and the area KWin places it in (kwin_script.py)."""
+    if title is None:
+        toplevels = wayland_toplevels()
+        if not toplevels or toplevels[0]["title"] is None:
+            return None
+        title = toplevels[0]["title"]
+    for entry in kwin_script.run_script(process.pid):
+        if entry["caption"] == title and not entry["minimized"]:
+            return entry
+    return None
+
+
+def kwin_rect(key, title=None):
+    entry = kwin_entry(title)
+    return entry[key] if entry else None
+
+
+def kwin_maximised_size():
+    """What the surface of a maximised window fills: the maximise area less
+    KWin's title bar. Only the window KWin has maximised has it."""
+    entry = kwin_entry()
+    if entry is None:
+        return None
+    if entry["frame"][2:] != entry["maximizeArea"][2:]:
+        return entry["maximizeArea"][2:]
+    return entry["surface"][2:]
+
+
 # ---- the window's content, as a screen reader finds it ----
 
 
@@ -331,8 +376,36 @@ def entry_id():
 
 
 def visible_rect():
-    """The window as a person sees it, title bar included, shadow excluded."""
+    """The window as a person sees it, title bar included, shadow excluded;
+    under KWin on Wayland, which puts its own title bar round the surface
+    and tells no Wayland client its size, the surface on the screen."""
+    if KWIN_WAYLAND:
+        return kwin_rect("surface")
     return x_visible_rect() if X11 else wayland_window_geometry()
+
+
+def frame_rect(title=None):
+    """The whole window as the desktop shows it, its frame, where the
+    desktop tells: on X11 and under KWin."""
+    if KWIN_WAYLAND:
+        return kwin_rect("frame", title)
+    if title is None:
+        return x_visible_rect()
+    window = x_window_named(title)
+    return x_visible_rect(window) if window else None
+
+
+def work_area():
+    """Where the desktop places windows (x, y, width, height)."""
+    if KWIN_WAYLAND:
+        return kwin_rect("area")
+    return x_work_area()
+
+
+def kept_inside(start, span, length, centred):
+    """Where a frame of this length starts that is centred at this start
+    but kept inside the span, its start (the title bar) on it first."""
+    return max(start, min(centred, start + span - length))
 
 
 def settled(rect):
@@ -354,6 +427,8 @@ def dialog_rect():
     if X11:
         window = x_window_named(DIALOG_TITLE)
         return x_visible_rect(window) if window else None
+    if KWIN_WAYLAND:
+        return kwin_rect("surface", DIALOG_TITLE) if dialog_shown() else None
     return wayland_window_geometry(DIALOG_TITLE)
 
 
@@ -371,6 +446,12 @@ def double_click_title_bar():
         x, y, w, _ = x_visible_rect()
         top = x_frame_extents(x_window)[2]
         aim = (x + w // 2, y + top // 2)
+    elif KWIN_WAYLAND:
+        # KWin's output window lies at the X screen's origin, at its scale.
+        entry = kwin_entry()
+        x, y, w, _ = entry["frame"]
+        aim = (x + w // 2, (y + entry["surface"][1]) // 2)
+        pointer_to(*aim)
     else:
         # The title bar GTK draws is at the top of the visible window.
         x, y, w, _ = wayland_window_on_output()
@@ -602,10 +683,11 @@ def quiet(span):
 
 
 def wait_until_quiet():
-    """Spans of IDLE_SPAN_S until one is quiet, up to SETTLE_DEADLINE_S: a
-    resize's last frames may still be drawn. Returns them all."""
+    """Spans of IDLE_SPAN_S until one is quiet, up to QUIET_DEADLINE_S: a
+    resize's last frames may still be drawn, and a caret blinks on after a
+    focus change. Returns them all."""
     spans = []
-    end = time.monotonic() + SETTLE_DEADLINE_S
+    end = time.monotonic() + QUIET_DEADLINE_S
     while not spans or not quiet(spans[-1]) and time.monotonic() < end:
         spans.append(work_while_idle())
     return spans
@@ -681,7 +763,13 @@ def setUpModule():
     settings_dir = os.path.join(work, "config", "glib-2.0", "settings")
     os.makedirs(settings_dir)
     with open(os.path.join(settings_dir, "keyfile"), "w", encoding="utf-8") as keyfile:
-        keyfile.write("[org/gnome/desktop/interface]\nfont-name='Sans 10'\n")
+        if KWIN_WAYLAND:
+            # Plasma's own settings for GTK programs (with-kwin-wayland.sh).
+            keyfile.write("[org/gnome/desktop/interface]\n"
+                          f"gtk-theme='{os.environ['DRENLOW_DESKTOP_GTK_THEME']}'\n"
+                          f"font-name='{os.environ['DRENLOW_DESKTOP_FONT']}'\n")
+        else:
+            keyfile.write("[org/gnome/desktop/interface]\nfont-name='Sans 10'\n")
     env = dict(os.environ, GSETTINGS_BACKEND="keyfile",
                XDG_CONFIG_HOME=os.path.join(work, "config"))
     if not X11:
@@ -753,11 +841,34 @@ class DesktopWindowTest(unittest.TestCase):
         self.assertEqual(rect[2:], (WIDTH, HEIGHT))
 
     def test_window_opens_centred_on_the_screen(self):
+        if KWIN_WAYLAND:
+            # KWin's own placement (Centered, its default) centres the frame
+            # on the area it places in; a half pixel goes up and left.
+            entry = kwin_entry()
+            ax, ay, aw, ah = entry["area"]
+            fx, fy, fw, fh = entry["frame"]
+            self.assertEqual((fx, fy), (ax + (aw - fw) // 2, ay + (ah - fh) // 2),
+                             f"the frame {entry['frame']} in the area {entry['area']}")
+            return
         if not X11:
             self.skipTest("a Wayland compositor places windows itself")
         screen = x_root_size()
         self.assertEqual(visible_rect()[:2],
                          ((screen[0] - WIDTH) // 2, (screen[1] - HEIGHT) // 2))
+
+    def test_kwin_puts_its_title_bar_round_the_surface_at_the_size_made(self):
+        # KWin draws the title bar and tells a Wayland client no frame: the
+        # surface keeps the size made, the frame is larger by KWin's own.
+        if not KWIN_WAYLAND:
+            self.skipTest("only KWin on Wayland draws a title bar round the surface")
+        entry = kwin_entry()
+        (fx, fy, fw, fh), (sx, sy, sw, sh) = entry["frame"], entry["surface"]
+        self.assertEqual((sw, sh), (WIDTH, HEIGHT), "the surface")
+        self.assertEqual(wayland_window_geometry(), (0, 0, WIDTH, HEIGHT),
+                         "the window geometry the program sets")
+        self.assertEqual(sx - fx, fx + fw - (sx + sw), "the side borders differ")
+        self.assertGreater(sy - fy, sx - fx, "no title bar above the surface")
+        self.assertLessEqual(fy + fh - (sy + sh), sx - fx, "the bottom border")
 
     def test_window_takes_its_place_before_its_size(self):
         # Centred once: from the moment the desktop shows the window at the
@@ -829,26 +940,11 @@ class SourceDialogTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                   and a.name == "Show source code"]
-        if len(buttons) != 1:
-            raise AssertionError(f"{len(buttons)} show buttons")
-        # Returns at once, while the dialog runs in its own loop.
-        buttons[0].queryAction().doAction(0)
-        if not poll(dialog_shown, bool, START_DEADLINE_S):
-            raise AssertionError("the source dialog did not open")
-        poll(dialog_rect, lambda r: r is not None and r[2:] == (DIALOG_WIDTH, DIALOG_HEIGHT),
-             SETTLE_DEADLINE_S)
+        open_dialog()
 
     @classmethod
     def tearDownClass(cls):
-        # Escape closes the dialog; on Wayland the key goes through the
-        # compositor's window, which passes it on to the dialog it focused.
-        if X11:
-            run("xdotool", "windowfocus", "--sync", str(x_window_named(DIALOG_TITLE) or 0))
-        run("xdotool", "key", "--clearmodifiers", "Escape")
-        if poll(dialog_shown, lambda shown: not shown, EXIT_DEADLINE_S):
-            raise AssertionError("the source dialog is still open")
+        close_dialog()
 
     def test_dialog_is_seen_at_720_by_480(self):
         rect = dialog_rect()
@@ -856,20 +952,55 @@ class SourceDialogTest(unittest.TestCase):
         self.assertEqual(rect[2:], (DIALOG_WIDTH, DIALOG_HEIGHT))
 
     def test_dialog_opens_centred_on_its_window(self):
-        if not X11:
-            self.skipTest("a Wayland compositor places windows itself")
-        dialog, window = dialog_rect(), visible_rect()
-        self.assertIsNotNone(dialog, "the desktop reports no geometry for the dialog")
-        # Both frames are the window manager's alike, so the centres agree
-        # to a pixel's rounding.
-        for axis, name in ((0, "across"), (1, "down")):
-            centres = (dialog[axis] + dialog[axis + 2] / 2, window[axis] + window[axis + 2] / 2)
-            self.assertLessEqual(abs(centres[0] - centres[1]), 1,
-                                 f"the dialog {dialog} is not centred {name} on the window {window}")
+        if not X11 and not KWIN_WAYLAND:
+            self.skipTest("weston places windows itself and tells nobody where")
+        assert_dialog_placed(self)
+
+
+def assert_dialog_placed(test):
+    """The dialog's frame centred on its window's, but kept inside the work
+    area with its title bar on it first. Both frames are the desktop's
+    alike, so the centres agree to a pixel's rounding."""
+    dialog, window, area = frame_rect(DIALOG_TITLE), frame_rect(), work_area()
+    test.assertIsNotNone(dialog, "the desktop reports no geometry for the dialog")
+    for axis, name in ((0, "across"), (1, "down")):
+        centred = window[axis] + (window[axis + 2] - dialog[axis + 2]) / 2
+        want = kept_inside(area[axis], area[axis + 2], dialog[axis + 2], centred)
+        test.assertLessEqual(abs(dialog[axis] - want), 1,
+                             f"the dialog {dialog} is not centred {name} on the window "
+                             f"{window} inside the work area {area}")
+
+
+def open_dialog():
+    buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and a.name == "Show source code"]
+    if len(buttons) != 1:
+        raise AssertionError(f"{len(buttons)} show buttons")
+    # Returns at once, while the dialog runs in its own loop.
+    buttons[0].queryAction().doAction(0)
+    if not poll(dialog_shown, bool, START_DEADLINE_S):
+        raise AssertionError("the source dialog did not open")
+    got = poll(dialog_rect, lambda r: r is not None and r[2:] == (DIALOG_WIDTH, DIALOG_HEIGHT),
+               SETTLE_DEADLINE_S)
+    # Placed, and still there once the program has done all it does.
+    wait_until_quiet()
+    return got
+
+
+def close_dialog():
+    # Escape closes the dialog; on Wayland the key goes through the
+    # compositor's window, which passes it on to the dialog it focused.
+    if X11:
+        run("xdotool", "windowfocus", "--sync", str(x_window_named(DIALOG_TITLE) or 0))
+    run("xdotool", "key", "--clearmodifiers", "Escape")
+    if poll(dialog_shown, lambda shown: not shown, EXIT_DEADLINE_S):
+        raise AssertionError("the source dialog is still open")
 
 
 def full_size():
     """What a maximised window fills: on X11 the work area."""
+    if KWIN_WAYLAND:
+        return kwin_maximised_size()
     return x_work_area()[2:] if X11 else WAYLAND_OUTPUT
 
 
@@ -885,7 +1016,7 @@ def wait_for_rect(rect, what):
     client where a window is, at this size), and still there once the
     program has done all it does about it."""
     def there(r):
-        return r is not None and (r == rect if X11 else r[2:] == rect[2:])
+        return r is not None and (r == rect if X11 or KWIN_WAYLAND else r[2:] == rect[2:])
     got = poll(visible_rect, there, SETTLE_DEADLINE_S)
     if there(got):
         wait_until_quiet()
@@ -996,6 +1127,11 @@ class MaximisedStartTest(unittest.TestCase):
         if X11:
             self.assertEqual(restored[:2], centre_of_work_area(), "the restored window's place")
         assert_idle(self, "the first restore")
+        # The dialog over the restored window, as over one that opened so.
+        if X11 or KWIN_WAYLAND:
+            open_dialog()
+            assert_dialog_placed(self)
+            close_dialog()
         # The next maximise is the desktop's own, with a place to go back to.
         maximise_and_restore(restored)
         # On a screen smaller than the window, the corner a person drags is
@@ -1007,13 +1143,47 @@ class MaximisedStartTest(unittest.TestCase):
                 minimise_and_restore(persons_rect)
 
 
+class DialogOverAMovedWindowTest(unittest.TestCase):
+    """The window moved low, by the desktop's own move (as a pager or a task
+    bar asks for it, _NET_MOVERESIZE_WINDOW), so that a dialog centred on
+    it would reach past the screen's bottom: the dialog opens inside the
+    work area, title bar and all (X11)."""
+
+    def test_dialog_over_a_window_moved_low_opens_inside_the_work_area(self):
+        if not X11 or SETUP not in WINDOW_MANAGERS:
+            self.skipTest("only a window manager moves a window as a desktop asks")
+        area = work_area()
+        x, _, w, h = frame_rect()
+        # The frame's top at MOVED_LOW of the area's height: the dialog,
+        # centred on the window, would reach past the bottom.
+        low = area[1] + area[3] * MOVED_LOW // 100
+        run("wmctrl", "-i", "-r", hex(x_window), "-e", f"0,{x},{low},-1,-1")
+        moved = poll(frame_rect, lambda r: r is not None and r[1] == low, SETTLE_DEADLINE_S)
+        self.assertEqual(moved[1] if moved else None, low, f"the window was not moved: {moved}")
+        wait_until_quiet()
+        open_dialog()
+        try:
+            dialog = frame_rect(DIALOG_TITLE)
+            self.assertGreater(moved[1] + moved[3] / 2 + dialog[3] / 2, area[1] + area[3],
+                               "a centred dialog would have fitted: the case tests nothing")
+            assert_dialog_placed(self)
+        finally:
+            close_dialog()
+        # The window itself stays where the desktop put it.
+        self.assertEqual(frame_rect(), moved)
+
+
 class WindowCloseTest(unittest.TestCase):
     """Runs after the others: it ends the program."""
 
     def test_closing_through_the_desktop_ends_with_status_0(self):
         if SETUP == "bare":
             self.skipTest("with no window manager there is nobody to ask")
-        if SETUP in WINDOW_MANAGERS:
+        if KWIN_WAYLAND:
+            # KWin's own close, as its title bar's close button asks.
+            self.assertTrue(kwin_script.close(process.pid, kwin_entry()["caption"]),
+                            "KWin found no window to close")
+        elif SETUP in WINDOW_MANAGERS:
             # The window manager's own close request (_NET_CLOSE_WINDOW), as
             # its title bar's button and a task bar send it; a shortcut is a
             # session's binding, which KWin 6's minimal session lacks.
@@ -1036,6 +1206,7 @@ CHECKS = {
     "size_place_and_name": [DesktopWindowTest, SourceDialogTest],
     "idle_and_persons_size": [IdleAndPersonsSizeTest],
     "close": [WindowCloseTest],
+    "dialog_over_a_window_moved_low": [DialogOverAMovedWindowTest],
 }
 
 

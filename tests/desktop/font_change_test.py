@@ -9,12 +9,16 @@ font under a theme the program is started with (GTK_THEME). With the source
 dialog scrolled down, a change leaves the line the reader had at the top of
 the view there, and the caret where it was.
 
-Usage: font_change_test.py <x11|wayland> <Drenlow>
+Usage: font_change_test.py <x11|wayland|kwin_wayland> <Drenlow>
   x11      XSETTINGS from xsettingsd, which this script starts and signals
            (run inside with-xvfb.sh)
   wayland  GTK reads the settings from GSettings, here dconf on the private
            session bus, written with the gsettings tool (run inside
            with-weston.sh)
+  kwin_wayland  the same under KDE Plasma's compositor, from Plasma's own
+           settings for GTK programs (Breeze, "Noto Sans, 10"), which
+           Plasma hands to GTK on Wayland through GSettings too (run inside
+           with-kwin-wayland.sh)
 Needs a private D-Bus session (dbus-run-session), on which the accessibility
 bus and dconf start on demand, Debian's python3-pyatspi and xdotool.
 With DRENLOW_TEST_FONT_DIRS (folders, ':' between) fontconfig sees the
@@ -23,6 +27,7 @@ fonts of those folders alone, as on a machine with no more installed.
 
 import functools
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -44,6 +49,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 SETUP, PROGRAM = sys.argv[1], sys.argv[2]
 X11 = SETUP == "x11"
+KWIN_WAYLAND = SETUP == "kwin_wayland"
 START_DEADLINE_S = 20
 CHANGE_DEADLINE_S = 30
 # How long the running window may take to lay out again after a change:
@@ -85,6 +91,24 @@ PAGE_DOWNS = 8
 SCROLLED_TO_LINE = 60
 # Under GTK_THEME, which the settings' theme does not override.
 THEMED_CHANGE = ("larger font under GTK_THEME", "Sans 13", 1.0, "Adwaita")
+
+
+def under_plasma(change):
+    """The same change from Plasma's settings: its font (its form, "Family,
+    size") and its theme where the change keeps the default one."""
+    name, font, scale, theme = change
+    if font.startswith("Sans "):
+        font = os.environ["DRENLOW_DESKTOP_FONT"].split(",")[0] + ", " + font.split()[-1]
+    if theme == "Adwaita":
+        theme = os.environ["DRENLOW_DESKTOP_GTK_THEME"]
+    return name, font, scale, theme
+
+
+if KWIN_WAYLAND:
+    STARTING = under_plasma(STARTING)
+    CHANGES = [under_plasma(change) for change in CHANGES]
+    SCROLLED_CHANGES = [under_plasma(change) for change in SCROLLED_CHANGES]
+    THEMED_CHANGE = under_plasma(THEMED_CHANGE)
 # Printed by GLib for a GTK critical or warning.
 COMPLAINTS = ("-CRITICAL **", "-WARNING **")
 # Where GTK's accessibles say a widget that is not drawn lies.
@@ -274,6 +298,17 @@ def focus_weston():
     if not found:
         raise AssertionError("weston's X window is not there")
     run(["xdotool", "windowfocus", "--sync", found[0]], "focusing weston's X window")
+
+
+def focus_kwin():
+    """Gives KWin's own X window the X keyboard, which KWin hands to the
+    window it has focused."""
+    found = re.findall(r'^\s*(0x[0-9a-f]+) "KDE Wayland Compositor',
+                       run(["xwininfo", "-root", "-children"], "listing KWin's X window"),
+                       re.MULTILINE)
+    if not found:
+        raise AssertionError("KWin's X window is not there")
+    run(["xdotool", "windowfocus", "--sync", found[0]], "focusing KWin's X window")
 
 
 def take_events(done, deadline_s):
@@ -490,7 +525,10 @@ def setUpModule():
     if os.environ.get("DRENLOW_TEST_FONT_DIRS"):
         write_font_config(os.environ["DRENLOW_TEST_FONT_DIRS"].split(":"))
     if not X11:
-        focus_weston()
+        if KWIN_WAYLAND:
+            focus_kwin()
+        else:
+            focus_weston()
         # dconf's writer starts on the bus on demand and keeps its database
         # where it is told, never in the home of the person running this.
         os.makedirs(os.path.join(work, "config"))
