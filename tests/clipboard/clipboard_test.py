@@ -189,6 +189,14 @@ def wayland_focus(accessible):
         raise AssertionError(f"{accessible.name!r} is not focused")
 
 
+def wayland_box_has_keyboard(box):
+    """weston serves a paste only from the newest offer it made, and makes
+    one each time the keyboard moves: a paste while the box is taking the
+    keyboard gets nothing, whoever asks."""
+    if not poll(lambda: box.getState().contains(pyatspi.STATE_ACTIVE) and focused_in(box), bool):
+        raise AssertionError("the message box never got the keyboard")
+
+
 def weston_window():
     """weston's own X window, whose inside is its output."""
     status, out = run(["xdotool", "search", "--class", "weston"])
@@ -507,12 +515,13 @@ SETUPS = {
     "x11": dict(prepare=lambda: None, press=x11_click,
                 key=lambda _accessible, key: xdotool("key", key), captioned_info=x11_caption,
                 select_all=x11_select_all, select_in_dialog=x11_select_in_dialog, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
-                protocol=X11_PROTOCOL_TARGETS, token=False, dialog_openings=1),
+                protocol=X11_PROTOCOL_TARGETS, token=False, dialog_openings=1,
+                box_up=lambda _box: None),
     "wayland": dict(prepare=focus_weston, press=wayland_press, key=wayland_press, captioned_info=wayland_caption,
                     select_all=wayland_select_all, select_in_dialog=wayland_select_in_dialog,
                     types=wayland_types, fetch=wayland_fetch,
                     required="text/plain;charset=utf-8", protocol=(), token=True,
-                    dialog_openings=3),
+                    dialog_openings=3, box_up=wayland_box_has_keyboard),
 }
 # weston 10's kiosk shell gives no window the keyboard once the source
 # dialog has closed, so a key presses Show only once there; the keyboard
@@ -564,6 +573,7 @@ class CopyOnTheDesktop(unittest.TestCase):
         box, texts = self.drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts, f"the box says {texts}")
         self.assertTrue(self.setup["captioned_info"](self.drenlow, texts), "not captioned Info")
+        self.setup["box_up"](box)
         self.check_offered("while the box is up")
 
         self.setup["press"](ok_button(box))
