@@ -739,10 +739,11 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
 
 def main_thread_wakeups(pid):
     """How often the program's main thread, where every frame and every
-    wait runs, has woken up so far."""
+    wait runs, has gone to sleep and woken up so far (not how often a busy
+    machine has taken the processor from it)."""
     with open(f"/proc/{pid}/task/{pid}/status", encoding="ascii") as status:
         return sum(int(line.split()[1]) for line in status
-                   if line.split(":")[0].endswith("ctxt_switches"))
+                   if line.split(":")[0] == "voluntary_ctxt_switches")
 
 
 class HeldCopy(unittest.TestCase):
