@@ -91,6 +91,17 @@ RESTLESS_THEME_CSS = ('@import url("resource:///org/gtk/libgtk/theme/Adwaita/gtk
                       "to { color: #404040; } }\n"
                       "checkbutton label { animation: drenlow-restless 1s linear infinite; }\n")
 RESTLESS_CHANGE = ("larger font under a restless theme", "Sans 13", 1.0, "Adwaita")
+# A theme that pads the source's text view at its top, which the view's
+# scroll counts with its lines.
+PADDED_THEME = "DrenlowPaddedText"
+PADDED_THEME_CSS = ('@import url("resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained.css");\n'
+                    "textview { padding-top: 40px; }\n")
+# Two changes that come one right after the other, the second while the
+# first is still being followed.
+BACK_TO_BACK_CHANGES = [
+    ("larger font", "Sans 13", 1.0, "Adwaita"),
+    ("font family", "DejaVu Serif 12", 1.0, "Adwaita"),
+]
 # Once a change is laid out the program works no more over this span, the
 # measure's own span, than twice what it did before the change and this
 # many clock ticks; and the most a change may take to get there. Measuring
@@ -143,7 +154,8 @@ def settings_env():
 
 
 def write_own_theme():
-    for name, text in ((OWN_THEME, OWN_THEME_CSS), (RESTLESS_THEME, RESTLESS_THEME_CSS)):
+    for name, text in ((OWN_THEME, OWN_THEME_CSS), (RESTLESS_THEME, RESTLESS_THEME_CSS),
+                       (PADDED_THEME, PADDED_THEME_CSS)):
         folder = os.path.join(work, "data", "themes", name, "gtk-3.0")
         os.makedirs(folder)
         with open(os.path.join(folder, "gtk.css"), "w", encoding="utf-8") as css:
@@ -643,8 +655,20 @@ class FontChangeTest(unittest.TestCase):
         change, once the text has taken the font and the length a dialog
         opened fresh with the setting has, the same line is at the top of
         the view, from the same character, and the caret is where it was."""
+        self.follow_scrolled_changes(SCROLLED_CHANGES)
+
+    def test_a_scrolled_source_keeps_its_place_under_a_theme_that_pads_it(self):
+        program_env["GTK_THEME"] = PADDED_THEME
+        self.follow_scrolled_changes(SCROLLED_CHANGES)
+
+    def test_a_scrolled_source_keeps_its_place_through_changes_back_to_back(self):
+        """The second change comes while the first is still being followed:
+        the line the reader had before the first stays at the top."""
+        self.follow_scrolled_changes(BACK_TO_BACK_CHANGES, back_to_back=True)
+
+    def follow_scrolled_changes(self, changes, back_to_back=False):
         fresh = {}
-        for name, font, scale, theme in SCROLLED_CHANGES:
+        for name, font, scale, theme in changes:
             apply_settings(font, scale, theme)
             program = Drenlow()
             try:
@@ -661,9 +685,12 @@ class FontChangeTest(unittest.TestCase):
         program.open_dialog()
         before = scroll_down(program)
         note(f"the source's view is at line {before['line']}, character {before['top']}")
-        for name, font, scale, theme in SCROLLED_CHANGES:
-            with self.subTest(change=name):
+        steps = [changes] if back_to_back else [[change] for change in changes]
+        for step in steps:
+            for name, font, scale, theme in step:
                 apply_settings(font, scale, theme)
+            name = step[-1][0]
+            with self.subTest(change=name):
                 wanted = fresh[name]
                 taken = poll(lambda: text_view(program.dialog()),
                              lambda v: v is not None and all(v[k] == wanted[k] for k in wanted),
