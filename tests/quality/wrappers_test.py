@@ -74,6 +74,12 @@ class WrapperEndsEveryProcess(unittest.TestCase):
         self.assertEqual(left, [], f"{what}: still running")
 
     def check(self, wrapper):
+        with self.subTest(wrapper=wrapper, command="leaves nothing"):
+            for status in (0, 3):
+                done = subprocess.run([WRAPPERS[wrapper], "sh", "-c", f"exit {status}"],
+                                      stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=DEADLINE_S, check=False)
+                self.assertEqual(done.returncode, status, done.stderr.decode(errors="replace"))
         with self.subTest(wrapper=wrapper, command="ends"):
             process, started = self.start(wrapper, "end")
             try:

@@ -23,7 +23,7 @@ still_running() {
 # SIGTERM or is stopped (a hung one) would otherwise outlive its test.
 end_processes() {
     group=$1
-    pids="$(ps -o pid= --sid "$group" 2>/dev/null) $(descendants "$group")"
+    pids="$(ps -o pid= --sid "$group" 2>/dev/null || true) $(descendants "$group")"
     kill -TERM $pids 2>/dev/null || true
     kill -CONT $pids 2>/dev/null || true
     tries=0
@@ -31,7 +31,7 @@ end_processes() {
         sleep 0.1
         tries=$((tries + 1))
     done
-    pids="$pids $(ps -o pid= --sid "$group" 2>/dev/null)"
+    pids="$pids $(ps -o pid= --sid "$group" 2>/dev/null || true)"
     left=$(still_running $pids)
     [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
 }
