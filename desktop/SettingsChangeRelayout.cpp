@@ -231,7 +231,7 @@ wxSize FreshBoxSize(const wxCheckBox* box)
 }
 
 // A change took up to 7 measures on Debian 12 and 13 on a quiet machine,
-// and more than 12 under load.
+// and 15 with six font-change tests at once (Debian 13).
 constexpr int kMostRounds = 30;
 
 void MeasureAfterNextFrame(Relayout& relayout);
