@@ -7,7 +7,9 @@ the keyboard going to the desktop and back lays out no more of the window
 than it did before the first change (X11). The same for a change of the
 font under a theme the program is started with (GTK_THEME). With the source
 dialog scrolled down, a change leaves the line the reader had at the top of
-the view there, and the caret where it was.
+the view there, and the caret where it was, also under a theme that pads the
+view and through two changes one right after the other. Under a theme that
+never stops restyling, a change leaves the program no busier than before.
 
 Usage: font_change_test.py <x11|wayland> <Drenlow>
   x11      XSETTINGS from xsettingsd, which this script starts and signals
