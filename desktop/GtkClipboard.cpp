@@ -23,10 +23,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -143,6 +142,64 @@ void HandleClipboardEvents()
         loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
 }
 
+// The person's input and a close of a window, held back while the program
+// waits for an answer inside a click, so that nothing re-enters it; the
+// rest (painting, the compositor's configures, the accessibility bus) goes
+// on.
+void HoldBackInput(GdkEvent* event, gpointer data)
+{
+    switch (event->type)
+    {
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCH_CANCEL:
+    case GDK_DELETE:
+        static_cast<std::vector<GdkEvent*>*>(data)->push_back(gdk_event_copy(event));
+        break;
+    default:
+        gtk_main_do_event(event);
+    }
+}
+
+gboolean OnDeadline(gpointer data)
+{
+    *static_cast<bool*>(data) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// Runs the main loop until done() holds or the deadline passes, sleeping
+// until something comes; the input held back meanwhile comes after.
+template <typename Done>
+void WaitInMainLoop(GdkDisplay* display, unsigned deadlineMs, Done done)
+{
+    bool expired = false;
+    const guint deadline = g_timeout_add(deadlineMs, OnDeadline, &expired);
+    std::vector<GdkEvent*> held;
+    gdk_event_handler_set(HoldBackInput, &held, nullptr);
+    while (!done() && !expired)
+    {
+        gdk_display_flush(display);
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
+                          nullptr);
+    if (!expired)
+        g_source_remove(deadline);
+    for (GdkEvent* event : held)
+    {
+        gdk_display_put_event(display, event);
+        gdk_event_free(event);
+    }
+}
+
 // A Wayland compositor drops a selection it does not take without a word;
 // one it takes it announces back to the focused client, as it announces
 // any other client's. GDK 3 reports each announcement alike (owner-change
@@ -177,15 +234,7 @@ bool CompositorOffersOurCopy(GdkDisplay* display, const std::string& token)
                           gdk_atom_intern_static_string(kCopyTokenType), GDK_CURRENT_TIME);
     // Both ends of the transfer are this program's own main loop when the
     // offer is its own; another program may answer slowly or never.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;)
-    {
-        gdk_display_flush(display);
-        HandleClipboardEvents();
-        if (read.done || std::chrono::steady_clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitInMainLoop(display, 2000, [&read] { return read.done; });
     g_signal_handler_disconnect(reader, taken);
     gtk_widget_destroy(reader);
     return read.done && read.bytes == token && g_latest != nullptr && g_latest->token == token;

@@ -28,6 +28,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -67,6 +68,8 @@ public:
     bool changing = false;
     // A followed widget restyled since the last measure.
     bool restyled = false;
+    // Measures since the change.
+    int rounds = 0;
     // Waiting for GTK to finish restyling and allocating the window: the
     // handler on the frame clock that is to paint it, or an idle while it
     // has none.
@@ -227,6 +230,10 @@ wxSize FreshBoxSize(const wxCheckBox* box)
     return size;
 }
 
+// A change took up to 7 measures on Debian 12 and 13 on a quiet machine,
+// and 15 with six font-change tests at once (Debian 13).
+constexpr int kMostRounds = 30;
+
 void MeasureAfterNextFrame(Relayout& relayout);
 
 // Once GTK has restyled and allocated the window, every control is
@@ -238,16 +245,22 @@ void MeasureAfterNextFrame(Relayout& relayout);
 // the height it has in a new window, however often it is measured. No
 // upstream report found; not fixed as of GTK 3.24.38 with Pango 1.50.
 // GTK goes on restyling for some frames after a change (a button's text
-// grows through the theme's transition), so the change is done only once a
-// measure after a frame that restyled nothing finds nothing to resize.
+// grows through the theme's transition), so the change is done once a
+// measure after a frame that restyled nothing finds nothing to resize, or
+// after kMostRounds measures: a theme that never stops restyling (an endless
+// animation) would have every control measured at every frame.
 void MeasureAgain(Relayout& relayout)
 {
     relayout.StopWaiting();
     const bool restyled = relayout.restyled;
     relayout.restyled = false;
+    ++relayout.rounds;
     std::map<std::pair<long, wxString>, wxSize> fresh;
     bool resized = false;
-    for (wxWindow* child : relayout.window->GetChildren())
+    // The twins join the window's children while they are measured.
+    const wxWindowList& list = relayout.window->GetChildren();
+    const std::vector<wxWindow*> children(list.begin(), list.end());
+    for (wxWindow* child : children)
     {
         const wxSize before = child->GetBestSize();
         wxSize now;
@@ -275,7 +288,7 @@ void MeasureAgain(Relayout& relayout)
     }
     if (resized)
         relayout.window->Layout();
-    if (resized || restyled)
+    if ((resized || restyled) && relayout.rounds < kMostRounds)
         MeasureAfterNextFrame(relayout);
     else
         relayout.changing = false;
@@ -318,6 +331,7 @@ void OnSettingChanged(GObject*, GParamSpec*, gpointer data)
     if (relayout.window->IsBeingDeleted())
         return;
     relayout.changing = true;
+    relayout.rounds = 0;
     for (wxWindow* child : relayout.window->GetChildren())
     {
         const MadeFont* font = static_cast<const MadeFont*>(

@@ -15,6 +15,9 @@ Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
   refused             a copy weston refuses while another program's copy is
                       announced, then the next copy (inside with-weston.sh
                       with Xwayland)
+  held                a copy weston refuses while another program holds the
+                      clipboard with the copy's token type and answers its
+                      read-back at once, then never (inside with-weston.sh)
   rebuilt             the programs built from the listing with its header's
                       command line and with GTK's flags added, the second
                       <Drenlow> (inside with-weston.sh with Xwayland)
@@ -184,6 +187,14 @@ def wayland_focus(accessible):
     focused = poll(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), bool)
     if not focused:
         raise AssertionError(f"{accessible.name!r} is not focused")
+
+
+def wayland_box_has_keyboard(box):
+    """weston serves a paste only from the newest offer it made, and makes
+    one each time the keyboard moves: a paste while the box is taking the
+    keyboard gets nothing, whoever asks."""
+    if not poll(lambda: box.getState().contains(pyatspi.STATE_ACTIVE) and focused_in(box), bool):
+        raise AssertionError("the message box never got the keyboard")
 
 
 def weston_window():
@@ -504,12 +515,13 @@ SETUPS = {
     "x11": dict(prepare=lambda: None, press=x11_click,
                 key=lambda _accessible, key: xdotool("key", key), captioned_info=x11_caption,
                 select_all=x11_select_all, select_in_dialog=x11_select_in_dialog, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
-                protocol=X11_PROTOCOL_TARGETS, token=False, dialog_openings=1),
+                protocol=X11_PROTOCOL_TARGETS, token=False, dialog_openings=1,
+                box_up=lambda _box: None),
     "wayland": dict(prepare=focus_weston, press=wayland_press, key=wayland_press, captioned_info=wayland_caption,
                     select_all=wayland_select_all, select_in_dialog=wayland_select_in_dialog,
                     types=wayland_types, fetch=wayland_fetch,
                     required="text/plain;charset=utf-8", protocol=(), token=True,
-                    dialog_openings=3),
+                    dialog_openings=3, box_up=wayland_box_has_keyboard),
 }
 # weston 10's kiosk shell gives no window the keyboard once the source
 # dialog has closed, so a key presses Show only once there; the keyboard
@@ -561,6 +573,7 @@ class CopyOnTheDesktop(unittest.TestCase):
         box, texts = self.drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts, f"the box says {texts}")
         self.assertTrue(self.setup["captioned_info"](self.drenlow, texts), "not captioned Info")
+        self.setup["box_up"](box)
         self.check_offered("while the box is up")
 
         self.setup["press"](ok_button(box))
@@ -724,6 +737,107 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
                          "the second copy's message box did not close")
 
 
+def main_thread_wakeups(pid):
+    """How often the program's main thread, where every frame and every
+    wait runs, has gone to sleep and woken up so far (not how often a busy
+    machine has taken the processor from it)."""
+    with open(f"/proc/{pid}/task/{pid}/status", encoding="ascii") as status:
+        return sum(int(line.split()[1]) for line in status
+                   if line.split(":")[0] == "voluntary_ctxt_switches")
+
+
+class HeldCopy(unittest.TestCase):
+    """A copy weston refuses while another program holds the clipboard with
+    a type of the copy's token among its own (ClipboardHolder, at
+    DRENLOW_CLIPBOARD_HOLDER), which answers the read-back at once, then
+    never: each time the person is told the copy failed, promptly, and while
+    the program waits for the answer its window answers the screen reader
+    and its main thread sleeps."""
+
+    # The most a waiting main thread may wake over SPAN_S: the screen
+    # reader's calls and the odd frame. A wait that looks every millisecond
+    # wakes a thousand times a second.
+    SPAN_S = 0.5
+    WAKEUPS = 100
+    # A copy whose read-back is answered is told sooner than one that
+    # waits for an answer that never comes, by at least this.
+    SOONER_S = 1.0
+
+    def setUp(self):
+        focus_weston()
+        self.holder = subprocess.Popen([os.environ["DRENLOW_CLIPBOARD_HOLDER"], COPY_TOKEN_TYPE],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(self.stop_holder)
+        self.said = b""
+        self.tell_holder("take")
+        self.assertEqual(self.holder_says("owned"), "owned", "the holder did not take the clipboard")
+        self.drenlow = Drenlow()
+        self.addCleanup(self.drenlow.stop)
+
+    def stop_holder(self):
+        self.holder.kill()
+        self.holder.wait(timeout=DEADLINE_S)
+
+    def tell_holder(self, line):
+        self.holder.stdin.write(line.encode() + b"\n")
+        self.holder.stdin.flush()
+
+    def holder_says(self, wanted):
+        """The holder's next line that starts with wanted, or "" if none
+        comes in time."""
+        end = time.monotonic() + DEADLINE_S
+        while True:
+            while b"\n" in self.said:
+                line, self.said = self.said.split(b"\n", 1)
+                if line.decode().startswith(wanted):
+                    return line.decode()
+            ready, _, _ = select.select([self.holder.stdout], [], [],
+                                        max(0, end - time.monotonic()))
+            more = os.read(self.holder.stdout.fileno(), 4096) if ready else b""
+            if not more:
+                return ""
+            self.said += more
+
+    def copy_while_held(self, answer):
+        """Presses Copy; returns the seconds from the holder being asked for
+        the token to the box, which must say the copy failed."""
+        pid = self.drenlow.process.pid
+        if answer:
+            self.tell_holder("answer")
+        button = self.drenlow.copy_button()
+        wayland_press(button)
+        self.assertEqual(self.holder_says(f"asked {COPY_TOKEN_TYPE}"), f"asked {COPY_TOKEN_TYPE}",
+                         "the program did not read its copy's token back")
+        asked = time.monotonic()
+        if not answer:
+            # While the read waits the main thread sleeps, and the window
+            # answers a screen reader.
+            woken = main_thread_wakeups(pid)
+            time.sleep(self.SPAN_S)  # The measure's own span, not a wait.
+            woken = main_thread_wakeups(pid) - woken
+            self.assertLessEqual(woken, self.WAKEUPS,
+                                 f"the waiting program woke {woken} times in {self.SPAN_S} s")
+            self.assertEqual(button.name, COPY_LABEL)
+        box, texts = self.drenlow.wait_for_one_box()
+        told = time.monotonic() - asked
+        self.assertIn(FAILED, texts, f"the box says {texts}")
+        self.assertIn("Error", texts, "not captioned Error")
+        self.assertNotIn(COPIED, texts)
+        wayland_press(ok_button(box))
+        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
+                         "the message box did not close")
+        return told
+
+    def test_a_held_clipboard_that_answers_or_never_answers_the_copy_is_told_failed_promptly(self):
+        answered = self.copy_while_held(answer=True)
+        never = self.copy_while_held(answer=False)
+        print(f"told after {answered:.2f} s when answered, {never:.2f} s when never",
+              file=sys.stderr)
+        self.assertLess(answered + self.SOONER_S, never,
+                        f"an answered read-back was told after {answered:.2f} s, one never "
+                        f"answered after {never:.2f} s")
+
+
 class RebuiltCopy(XProgramCopy, unittest.TestCase):
     """The copy of the program built from its own listing, on Wayland: built
     with the command line of the listing's header alone, it has no way to
@@ -843,6 +957,7 @@ if __name__ == "__main__":
         "manager": "ClipboardAfterExit.test_listing_outlives_the_program",
         "no_manager": "ClipboardAfterExit.test_without_a_manager_the_program_exits_at_once",
         "refused": "RefusedCopy",
+        "held": "HeldCopy",
         "rebuilt": "RebuiltCopy",
     }
     suite = unittest.defaultTestLoader.loadTestsFromName(cases[CASE], sys.modules[__name__])

@@ -747,12 +747,25 @@ def start_window_manager():
 
 def start_panel():
     """A dock along the top that reserves PANEL_HEIGHT pixels, as a desktop's
-    panel does, in place before the window opens."""
-    watchers.append(subprocess.Popen([os.environ["DRENLOW_X_TOOL"], "panel", str(PANEL_HEIGHT)]))
-    area = poll(x_work_area, lambda a: a[1] == PANEL_HEIGHT, START_DEADLINE_S)
-    if area[1] != PANEL_HEIGHT:
-        raise AssertionError(f"{SETUP} left no room for a {PANEL_HEIGHT}-pixel panel: "
-                             f"its work area is {area}")
+    panel does, in place before the window opens. It comes once the window
+    manager has a work area of its own, so that it meets a manager that is
+    done starting; one the manager has not counted in its work area in time
+    is shown again once (seen once under openbox on a full machine), and a
+    second fails the set-up, saying so."""
+    if not poll(lambda: run("xprop", "-root", "_NET_WORKAREA"), lambda out: "=" in out,
+                START_DEADLINE_S):
+        raise AssertionError(f"set-up: {SETUP} gave the screen no work area within "
+                             f"{START_DEADLINE_S} s")
+    for attempt in (1, 2):
+        panel = subprocess.Popen([os.environ["DRENLOW_X_TOOL"], "panel", str(PANEL_HEIGHT)])
+        watchers.append(panel)
+        area = poll(x_work_area, lambda a: a[1] == PANEL_HEIGHT, START_DEADLINE_S)
+        if area[1] == PANEL_HEIGHT:
+            return
+        panel.terminate()
+        panel.wait(EXIT_DEADLINE_S)
+    raise AssertionError(f"set-up: {SETUP} did not count a {PANEL_HEIGHT}-pixel panel in its "
+                         f"work area within {START_DEADLINE_S} s, twice: its work area is {area}")
 
 
 def setUpModule():

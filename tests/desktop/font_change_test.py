@@ -7,7 +7,9 @@ the keyboard going to the desktop and back lays out no more of the window
 than it did before the first change (X11). The same for a change of the
 font under a theme the program is started with (GTK_THEME). With the source
 dialog scrolled down, a change leaves the line the reader had at the top of
-the view there, and the caret where it was.
+the view there, and the caret where it was, also under a theme that pads the
+view and through two changes one right after the other. Under a theme that
+never stops restyling, a change leaves the program no busier than before.
 
 Usage: font_change_test.py <x11|wayland|kwin_wayland> <Drenlow>
   x11      XSETTINGS from xsettingsd, which this script starts and signals
@@ -89,6 +91,32 @@ SCROLLED_CHANGES = [
 WHEEL_CLICKS = 40
 PAGE_DOWNS = 8
 SCROLLED_TO_LINE = 60
+# A theme that never stops restyling: every check box's label goes on
+# changing its colour, frame after frame.
+RESTLESS_THEME = "DrenlowRestless"
+RESTLESS_THEME_CSS = ('@import url("resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained.css");\n'
+                      "@keyframes drenlow-restless { from { color: #202020; } "
+                      "to { color: #404040; } }\n"
+                      "checkbutton label { animation: drenlow-restless 1s linear infinite; }\n")
+RESTLESS_CHANGE = ("larger font under a restless theme", "Sans 13", 1.0, "Adwaita")
+# A theme that pads the source's text view at its top, which the view's
+# scroll counts with its lines.
+PADDED_THEME = "DrenlowPaddedText"
+PADDED_THEME_CSS = ('@import url("resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained.css");\n'
+                    "textview { padding-top: 40px; }\n")
+# Two changes that come one right after the other, the second while the
+# first is still being followed.
+BACK_TO_BACK_CHANGES = [
+    ("larger font", "Sans 13", 1.0, "Adwaita"),
+    ("font family", "DejaVu Serif 12", 1.0, "Adwaita"),
+]
+# Once a change is laid out the program works no more over this span, the
+# measure's own span, than twice what it did before the change and this
+# many clock ticks; and the most a change may take to get there. Measuring
+# every control at every frame takes the whole processor.
+QUIET_SPAN_S = 1
+QUIET_TICKS = 10
+QUIET_DEADLINE_S = 30
 # Under GTK_THEME, which the settings' theme does not override.
 THEMED_CHANGE = ("larger font under GTK_THEME", "Sans 13", 1.0, "Adwaita")
 
@@ -152,10 +180,12 @@ def settings_env():
 
 
 def write_own_theme():
-    folder = os.path.join(work, "data", "themes", OWN_THEME, "gtk-3.0")
-    os.makedirs(folder)
-    with open(os.path.join(folder, "gtk.css"), "w", encoding="utf-8") as css:
-        css.write(OWN_THEME_CSS)
+    for name, text in ((OWN_THEME, OWN_THEME_CSS), (RESTLESS_THEME, RESTLESS_THEME_CSS),
+                       (PADDED_THEME, PADDED_THEME_CSS)):
+        folder = os.path.join(work, "data", "themes", name, "gtk-3.0")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "gtk.css"), "w", encoding="utf-8") as css:
+            css.write(text)
 
 
 def write_font_config(dirs):
@@ -401,6 +431,17 @@ def laid_out_on_focus_changes(program):
     return allocated
 
 
+def cpu_ticks(program, span_s):
+    """The processor time the program takes over span_s, in clock ticks."""
+    def sample():
+        with open(f"/proc/{program.pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    before = sample()
+    time.sleep(span_s)  # The measure's own span, not a wait.
+    return sample() - before
+
+
 def font_of(accessible):
     """The font a text shows in, as GTK tells a screen reader, and where its
     caret is: a change of font leaves the caret where it was."""
@@ -623,13 +664,51 @@ class FontChangeTest(unittest.TestCase):
         program_env["GTK_THEME"] = OWN_THEME
         self.follow_changes([THEMED_CHANGE])
 
+    def test_a_change_under_a_theme_that_never_settles_is_done_in_time(self):
+        """Under a theme that restyles at every frame, a font change lays
+        the window out as a fresh one, and then the program's work falls
+        back to what the theme alone costs it, as before the change."""
+        program_env["GTK_THEME"] = RESTLESS_THEME
+        name, font, scale, theme = RESTLESS_CHANGE
+        wanted, _, _ = fresh_layouts(font, scale, theme)
+        apply_settings(*STARTING[1:])
+        program = Drenlow()
+        self.addCleanup(program.stop)
+        started = settled_layout(lambda: layout(program.frame()))
+        self.assertNotEqual(started, wanted, f"{name} changes nothing")
+        before = cpu_ticks(program, QUIET_SPAN_S)
+        apply_settings(font, scale, theme)
+        seen = poll(lambda: layout(program.frame()), lambda rows: rows == wanted,
+                    SETTLE_DEADLINE_S)
+        self.assertSameLayout(seen, wanted, f"main window after {name}")
+        spans = []
+        end = time.monotonic() + QUIET_DEADLINE_S
+        while not spans or spans[-1] > 2 * before + QUIET_TICKS and time.monotonic() < end:
+            spans.append(cpu_ticks(program, QUIET_SPAN_S))
+        self.assertLessEqual(spans[-1], 2 * before + QUIET_TICKS,
+                             f"after {name} the program works on: clock ticks per "
+                             f"{QUIET_SPAN_S} s {spans}, {before} before the change")
+        self.assertNoComplaints(program, "GTK complained")
+
     def test_a_scrolled_source_keeps_its_place_through_font_changes(self):
         """The source dialog scrolled down, as a person reading it: after each
         change, once the text has taken the font and the length a dialog
         opened fresh with the setting has, the same line is at the top of
         the view, from the same character, and the caret is where it was."""
+        self.follow_scrolled_changes(SCROLLED_CHANGES)
+
+    def test_a_scrolled_source_keeps_its_place_under_a_theme_that_pads_it(self):
+        program_env["GTK_THEME"] = PADDED_THEME
+        self.follow_scrolled_changes(SCROLLED_CHANGES)
+
+    def test_a_scrolled_source_keeps_its_place_through_changes_back_to_back(self):
+        """The second change comes while the first is still being followed:
+        the line the reader had before the first stays at the top."""
+        self.follow_scrolled_changes(BACK_TO_BACK_CHANGES, back_to_back=True)
+
+    def follow_scrolled_changes(self, changes, back_to_back=False):
         fresh = {}
-        for name, font, scale, theme in SCROLLED_CHANGES:
+        for name, font, scale, theme in changes:
             apply_settings(font, scale, theme)
             program = Drenlow()
             try:
@@ -646,9 +725,12 @@ class FontChangeTest(unittest.TestCase):
         program.open_dialog()
         before = scroll_down(program)
         note(f"the source's view is at line {before['line']}, character {before['top']}")
-        for name, font, scale, theme in SCROLLED_CHANGES:
-            with self.subTest(change=name):
+        steps = [changes] if back_to_back else [[change] for change in changes]
+        for step in steps:
+            for name, font, scale, theme in step:
                 apply_settings(font, scale, theme)
+            name = step[-1][0]
+            with self.subTest(change=name):
                 wanted = fresh[name]
                 taken = poll(lambda: text_view(program.dialog()),
                              lambda v: v is not None and all(v[k] == wanted[k] for k in wanted),

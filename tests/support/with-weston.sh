@@ -19,9 +19,20 @@ fi
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 weston_pid=""
+# A weston that does not end when asked is made to, so the clean-up never
+# waits for it; with-xvfb.sh ends whatever else the command left.
 cleanup() {
-    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
-    [ -z "$weston_pid" ] || wait "$weston_pid" 2>/dev/null || true
+    if [ -n "$weston_pid" ]; then
+        kill "$weston_pid" 2>/dev/null || true
+        tries=0
+        while [ "$(ps -o stat= -p "$weston_pid" 2>/dev/null | cut -c1)" != Z ] &&
+            kill -0 "$weston_pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        kill -KILL "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
+    fi
     rm -rf "$runtime"
 }
 trap cleanup EXIT

@@ -8,16 +8,35 @@ set -eu
 xvfb_pid=""
 command_pid=""
 fifo_dir=$(mktemp -d)
-# The command's own children too: a wrapper that runs its command in the
-# foreground would only act on the signal once that command has ended.
-kill_tree() {
+# Every process the command started: those of its session (which
+# stay in it when their parent has gone) and its descendants that left it.
+descendants() {
     for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-        kill_tree "$child"
+        echo "$child"
+        descendants "$child"
     done
-    kill "$1" 2>/dev/null || true
+}
+still_running() {
+    ps -o pid=,stat= -p "$(echo "$@" | tr ' ' ',')" 2>/dev/null | awk '$2 !~ /^Z/ {print $1}'
+}
+# Asks them all to end, then makes the rest end: a program that ignores
+# SIGTERM or is stopped (a hung one) would otherwise outlive its test.
+end_processes() {
+    group=$1
+    pids="$(ps -o pid= --sid "$group" 2>/dev/null || true) $(descendants "$group")"
+    kill -TERM $pids 2>/dev/null || true
+    kill -CONT $pids 2>/dev/null || true
+    tries=0
+    while [ -n "$(still_running $pids)" ] && [ "$tries" -lt 50 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    pids="$pids $(ps -o pid= --sid "$group" 2>/dev/null || true)"
+    left=$(still_running $pids)
+    [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
 }
 cleanup() {
-    [ -z "$command_pid" ] || kill_tree "$command_pid"
+    [ -z "$command_pid" ] || end_processes "$command_pid"
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$fifo_dir"
@@ -52,11 +71,12 @@ unset WAYLAND_DISPLAY
 
 # In the background, so that a signal to this script is handled at once
 # rather than when the command ends; the command keeps this script's input.
+# In a session and process group of its own, whose id is its process id,
+# which the clean-up ends with all in it, once the command has ended too.
 exec 3<&0
-"$@" <&3 3<&- &
+setsid "$@" <&3 3<&- &
 exec 3<&-
 command_pid=$!
 status=0
 wait "$command_pid" || status=$?
-command_pid=""
 exit "$status"
