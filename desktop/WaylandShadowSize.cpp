@@ -47,7 +47,9 @@ void FindTitleBar(GtkWidget* child, gpointer data)
 
 void OnPainted(GdkFrameClock*, gpointer data);
 
-void KeepSize(SizeKeeper* keeper)
+// now: in a frame's layout phase, after GTK's own, where a new size can
+// still reach the frame's commit.
+void KeepSize(SizeKeeper* keeper, bool now = false)
 {
     GtkWidget* widget = keeper->Widget();
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget));
@@ -102,6 +104,8 @@ void KeepSize(SizeKeeper* keeper)
     keeper->requested = request;
     ++keeper->requests;
     gtk_window_resize(GTK_WINDOW(widget), request.x, request.y);
+    if (now)
+        gtk_container_check_resize(GTK_CONTAINER(widget));
 }
 
 void OnAllocated(GtkWidget*, GdkRectangle*, gpointer data)
@@ -112,6 +116,17 @@ void OnAllocated(GtkWidget*, GdkRectangle*, gpointer data)
 void OnPainted(GdkFrameClock*, gpointer data)
 {
     KeepSize(static_cast<SizeKeeper*>(data));
+}
+
+void OnLaidOut(GdkFrameClock*, gpointer data)
+{
+    KeepSize(static_cast<SizeKeeper*>(data), true);
+}
+
+void OnRealized(GtkWidget* widget, gpointer data)
+{
+    static_cast<SizeKeeper*>(data)->Connect(gtk_widget_get_frame_clock(widget), "layout",
+                                            G_CALLBACK(OnLaidOut), true);
 }
 
 }
@@ -127,6 +142,10 @@ void KeepVisibleSizeOnWayland(wxTopLevelWindow* window)
     // It goes with the window's widget, or once the size is right.
     SizeKeeper* keeper = new SizeKeeper(window->GetHandle(), window->GetSize());
     keeper->Connect(window->GetHandle(), "size-allocate", G_CALLBACK(OnAllocated), true);
+    if (gtk_widget_get_realized(window->GetHandle()))
+        OnRealized(window->GetHandle(), keeper);
+    else
+        keeper->Connect(window->GetHandle(), "realize", G_CALLBACK(OnRealized), true);
 }
 
 #else
