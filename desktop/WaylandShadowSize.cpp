@@ -4,7 +4,8 @@
 // report that matches is wxWidgets #25348, whose discussion names this case
 // and leaves it open (its pull request #25349 mends only the X11 side, for
 // 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Seen in
-// wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14).
+// wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14, GNOME 43
+// and 48).
 
 #include "desktop/Support.h"
 #include "desktop/WidgetPiece.h"
@@ -118,6 +119,11 @@ void OnPainted(GdkFrameClock*, gpointer data)
     KeepSize(static_cast<SizeKeeper*>(data));
 }
 
+// GTK 3.24.49 commits the window's first frame before a size asked in
+// that frame's allocation takes, and mutter places a window by the size of
+// its first commit (26 px off centre in GNOME 48); asked at the end of the
+// frame's layout and laid out at once, the size is in the first commit. No
+// upstream report found; GTK 3.24.49 (Debian 13), not 3.24.38.
 void OnLaidOut(GdkFrameClock*, gpointer data)
 {
     KeepSize(static_cast<SizeKeeper*>(data), true);
