@@ -1064,8 +1064,19 @@ def maximise_and_restore(back_to):
     """A person's double click on the title bar, and another once the window
     fills the screen; the window must come back where it was."""
     double_click_until(lambda r: r is not None and r[2:] == full_size(), "the maximised window")
-    double_click_title_bar()
+    toggle_maximised()
     return wait_for_rect(back_to, "the window restored after a maximise")
+
+
+def toggle_maximised():
+    """As a person maximises or restores the window: a double click on its
+    title bar; under GNOME Shell, whose nested session takes no double
+    click there, GNOME's own keys, Super+Up and Super+Down."""
+    if not GNOME:
+        return double_click_title_bar()
+    placed = [w["placed"] for w in gnome_windows()][:1]
+    run("xdotool", "key", "--clearmodifiers", "super+Down" if placed == [True] else "super+Up")
+    return pointer_location()
 
 
 def double_click_until(done, what):
@@ -1076,7 +1087,7 @@ def double_click_until(done, what):
     aimed is made again, as a person would; one that landed and did nothing
     fails."""
     for _ in range(3):
-        aimed = double_click_title_bar()
+        aimed = toggle_maximised()
         got = poll(visible_rect, done, SETTLE_DEADLINE_S if aimed is None else 2)
         if done(got) or aimed is None or pointer_location() == aimed:
             break
@@ -1156,9 +1167,11 @@ class MaximisedStartTest(unittest.TestCase):
 
     def test_fills_the_screen_then_restores_to_its_own_size_and_place(self):
         wait_for_size(full_size(), "the maximised window")
-        double_click_title_bar()
+        toggle_maximised()
         restored = wait_for_size((WIDTH, HEIGHT), "the window restored the first time")
-        if PLACES_KNOWN:
+        # GNOME on Wayland puts it back at the work area's corner, which no
+        # Wayland client can change.
+        if X11:
             self.assertEqual(restored[:2], centre_of_work_area(), "the restored window's place")
         assert_idle(self, "the first restore")
         # The next maximise is the desktop's own, with a place to go back to.
