@@ -864,7 +864,14 @@ class ClipboardKeptByTheDesktop(unittest.TestCase):
         setup["press"](drenlow.copy_button())
         box, texts = drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts)
-        setup["press"](ok_button(box))
+        if CASE.startswith("gnome_x11"):
+            # Return, once the box has the keyboard: GNOME Shell may still
+            # be placing the box where a click would aim.
+            self.assertTrue(poll(lambda: box.getState().contains(pyatspi.STATE_ACTIVE), bool),
+                            "the message box never got the keyboard")
+            xdotool("key", "Return")
+        else:
+            setup["press"](ok_button(box))
         self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [])
         required = setup["required"]
         self.assertEqual(poll(lambda: setup["fetch"](required),

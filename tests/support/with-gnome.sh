@@ -73,16 +73,29 @@ fail() {
     exit 1
 }
 
-# Until the condition holds; false once a deadline (in seconds) passes or
-# the process named dies.
+# Until the condition holds; 1 once a deadline (in seconds) passes, 2 once
+# the process named has died. The deadline is on the clock since boot,
+# which no setting of the time of day moves.
+uptime_s() {
+    cut -d. -f1 /proc/uptime
+}
 wait_for() {
-    end=$(($(date +%s) + $1))
+    end=$(($(uptime_s) + $1))
     pid=$2
     shift 2
     until "$@"; do
-        [ "$(date +%s)" -le "$end" ] && kill -0 "$pid" 2>/dev/null || return 1
+        kill -0 "$pid" 2>/dev/null || return 2
+        [ "$(uptime_s)" -le "$end" ] || return 1
         sleep 0.1
     done
+}
+# What became of a process a wait_for gave up on.
+why() {
+    if [ "$1" -eq 2 ]; then
+        wait "$3" && echo "it exited" || echo "it exited with status $?"
+    else
+        echo "not within $2 s"
+    fi
 }
 
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -144,10 +157,12 @@ for setting in "org.gnome.shell enabled-extensions ['$uuid']" \
     timeout 30 gsettings set $setting >>"$log" 2>&1 || fail "gsettings set $setting failed"
 done
 
+# No Xwayland: the program is a Wayland client here, and shells started at
+# once would race for the same X display number.
 if [ "$session" = wayland ]; then
     socket=drenlow-gnome
     MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1024 \
-        gnome-shell --nested --wayland --wayland-display="$socket" >>"$log" 2>&1 &
+        gnome-shell --nested --wayland --no-x11 --wayland-display="$socket" >>"$log" 2>&1 &
 else
     gnome-shell --x11 --replace >>"$log" 2>&1 &
 fi
@@ -161,8 +176,10 @@ shell_eval() {
 started_up() {
     [ "$(shell_eval 'Main.layoutManager._startingUp')" = "(true, 'false')" ]
 }
-wait_for 60 "$shell_pid" started_up ||
-    fail "GNOME Shell did not start, or its Eval stayed off, within 60 s"
+wait_for 60 "$shell_pid" started_up || {
+    status=$?
+    fail "GNOME Shell did not start up with its Eval on: $(why $status 60 "$shell_pid")"
+}
 
 if [ "$session" = wayland ]; then
     # The shell opens its socket before it starts up.
@@ -193,7 +210,10 @@ if [ "$session" = x11 ]; then
             --method org.freedesktop.DBus.NameHasOwner org.gnome.SettingsDaemon.XSettings 2>/dev/null |
             grep -q true
     }
-    wait_for 30 "$xsettings_pid" serving || fail "gsd-xsettings did not start within 30 s"
+    wait_for 30 "$xsettings_pid" serving || {
+        status=$?
+        fail "gsd-xsettings did not take its name on the bus: $(why $status 30 "$xsettings_pid")"
+    }
     export GDK_BACKEND=x11
 else
     export WAYLAND_DISPLAY=$socket
