@@ -3,10 +3,11 @@
 # (with-xvfb.sh): GNOME Shell with a private session bus, a private system
 # bus (a second dbus-daemon, where the shell finds none of the machine's
 # services) and settings (dconf) in a folder of its own.
-#   with-gnome.sh wayland COMMAND...  gnome-shell --nested --wayland; the
-#       command gets WAYLAND_DISPLAY and GDK_BACKEND=wayland, and DISPLAY
-#       still names the Xvfb, where the shell's own window takes real X
-#       input (xdotool) and passes it on.
+#   with-gnome.sh wayland COMMAND...  gnome-shell --nested --wayland on a
+#       1280 × 1024 output, without Xwayland; the command gets
+#       WAYLAND_DISPLAY and GDK_BACKEND=wayland, and DISPLAY still names the
+#       Xvfb, where the shell's own window has the keyboard and takes real X
+#       input (xdotool), which it passes on.
 #   with-gnome.sh x11 COMMAND...      gnome-shell --x11 --replace on the Xvfb,
 #       and gsd-xsettings, which hands the desktop's settings to X programs.
 # Either way the shell has left the overview it opens with, and answers
