@@ -441,15 +441,21 @@ def differences(seen, wanted):
             for s, w in zip(seen, wanted) if s != w]
 
 
+# The size GTK gives a widget it has not allocated yet.
+UNALLOCATED = (1, 1)
+
+
 def settled_layout(read):
-    """The layout once shown and laid out: two readings a moment apart
-    agree."""
+    """The layout once shown and laid out: every widget drawn has been
+    allocated, and two readings a moment apart agree (a loaded machine
+    may leave a window a while between its size and its allocations)."""
     last = [None]
 
     def reading():
         rows, before = read(), last[0]
         last[0] = rows
-        return rows, rows is not None and rows == before
+        allocated = rows is not None and all(row[2][2:] != UNALLOCATED for row in rows)
+        return rows, allocated and rows == before
     # A bus call answered with an error reads as nothing yet (None).
     got = poll(reading, lambda r: r is not None and r[1], START_DEADLINE_S, step_s=0.1)
     return got[0] if got is not None else None
