@@ -524,7 +524,11 @@ SETUPS = {
 # program's read of the copy's token through GNOME Shell gets no bytes
 # (GNOME 43 and 48), where the program's own read gets them: the token is
 # listed, and only the program reads it.
-SETUPS["gnome_x11"] = SETUPS["x11"]
+# On X11 GNOME Shell may still be placing a window a click would aim at as
+# it opens: buttons and the dialog's text get the keyboard's ways, as on
+# Wayland.
+SETUPS["gnome_x11"] = dict(SETUPS["x11"], press=wayland_press,
+                           select_in_dialog=wayland_select_in_dialog)
 SETUPS["gnome_wayland"] = dict(SETUPS["wayland"], prepare=lambda: None, dialog_openings=1,
                                token_read_elsewhere=False)
 # weston 10's kiosk shell gives no window the keyboard once the source
@@ -864,14 +868,7 @@ class ClipboardKeptByTheDesktop(unittest.TestCase):
         setup["press"](drenlow.copy_button())
         box, texts = drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts)
-        if CASE.startswith("gnome_x11"):
-            # Return, once the box has the keyboard: GNOME Shell may still
-            # be placing the box where a click would aim.
-            self.assertTrue(poll(lambda: box.getState().contains(pyatspi.STATE_ACTIVE), bool),
-                            "the message box never got the keyboard")
-            xdotool("key", "Return")
-        else:
-            setup["press"](ok_button(box))
+        setup["press"](ok_button(box))
         self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [])
         required = setup["required"]
         self.assertEqual(poll(lambda: setup["fetch"](required),
