@@ -4,7 +4,8 @@
 // report that matches is wxWidgets #25348, whose discussion names this case
 // and leaves it open (its pull request #25349 mends only the X11 side, for
 // 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Seen in
-// wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14).
+// wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14, GNOME 43
+// and 48).
 
 #include "desktop/Support.h"
 #include "desktop/WidgetPiece.h"
@@ -47,7 +48,9 @@ void FindTitleBar(GtkWidget* child, gpointer data)
 
 void OnPainted(GdkFrameClock*, gpointer data);
 
-void KeepSize(SizeKeeper* keeper)
+// now: in a frame's layout phase, after GTK's own, where a new size can
+// still reach the frame's commit.
+void KeepSize(SizeKeeper* keeper, bool now = false)
 {
     GtkWidget* widget = keeper->Widget();
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget));
@@ -102,6 +105,8 @@ void KeepSize(SizeKeeper* keeper)
     keeper->requested = request;
     ++keeper->requests;
     gtk_window_resize(GTK_WINDOW(widget), request.x, request.y);
+    if (now)
+        gtk_container_check_resize(GTK_CONTAINER(widget));
 }
 
 void OnAllocated(GtkWidget*, GdkRectangle*, gpointer data)
@@ -112,6 +117,22 @@ void OnAllocated(GtkWidget*, GdkRectangle*, gpointer data)
 void OnPainted(GdkFrameClock*, gpointer data)
 {
     KeepSize(static_cast<SizeKeeper*>(data));
+}
+
+// GTK 3.24.49 commits the window's first frame before a size asked in
+// that frame's allocation takes, and mutter places a window by the size of
+// its first commit (26 px off centre in GNOME 48); asked at the end of the
+// frame's layout and laid out at once, the size is in the first commit. No
+// upstream report found; GTK 3.24.49 (Debian 13), not 3.24.38.
+void OnLaidOut(GdkFrameClock*, gpointer data)
+{
+    KeepSize(static_cast<SizeKeeper*>(data), true);
+}
+
+void OnRealized(GtkWidget* widget, gpointer data)
+{
+    static_cast<SizeKeeper*>(data)->Connect(gtk_widget_get_frame_clock(widget), "layout",
+                                            G_CALLBACK(OnLaidOut), true);
 }
 
 }
@@ -127,6 +148,10 @@ void KeepVisibleSizeOnWayland(wxTopLevelWindow* window)
     // It goes with the window's widget, or once the size is right.
     SizeKeeper* keeper = new SizeKeeper(window->GetHandle(), window->GetSize());
     keeper->Connect(window->GetHandle(), "size-allocate", G_CALLBACK(OnAllocated), true);
+    if (gtk_widget_get_realized(window->GetHandle()))
+        OnRealized(window->GetHandle(), keeper);
+    else
+        keeper->Connect(window->GetHandle(), "realize", G_CALLBACK(OnRealized), true);
 }
 
 #else

@@ -1,4 +1,4 @@
-// Works around four faults in how a top-level window is placed on X11
+// Works around five faults in how a top-level window is placed on X11
 // (Xwayland included), all seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and
 // 13):
 // - under a window manager that does not announce _NET_REQUEST_FRAME_EXTENTS
@@ -15,6 +15,11 @@
 // - a window that opens maximised has no size of its own to come back to:
 //   the window manager records wxGTK's 2 × 1 placeholder, or nothing.
 //   No report found; nearest wxWidgets #25362 (open).
+// - mutter 48 answers _NET_REQUEST_FRAME_EXTENTS with no frame (0, 0, 0, 0)
+//   and gives the real one only once the window is mapped; wxGTK counts the
+//   empty one and the frame comes out a title bar taller than made
+//   (720 × 679), centred for the size made. No report found; mutter 48.7
+//   (Debian 13), not 43.8 (Debian 12), which answers with the real frame.
 
 #include "desktop/Support.h"
 #include "desktop/WidgetPiece.h"
@@ -69,6 +74,7 @@ public:
           made(placed->GetSize()),
           centredAt(placed->GetPosition()),
           frameToCount(countFrame),
+          frameMayComeLate(!countFrame && placed->HasFlag(wxCAPTION)),
           isFrame(frame)
     {
         GtkWidget* widget = Widget();
@@ -150,11 +156,37 @@ private:
                         KeptInside(area.y, area.height, made.y));
     }
 
+    // Where the window manager answers the request, an empty frame on a
+    // window with a title bar is one still to come, and wxGTK has counted
+    // it; once the real one is there, the window gets its size made again,
+    // its frame centred as it was to be. false while it is still to come.
+    bool LateFrameCounted()
+    {
+        wxTopLevelWindowGTK::DecorSize frame;
+        if (!frameMayComeLate)
+            return true;
+        if (!FramedInOwnState(frame) ||
+            (frame.left == 0 && frame.right == 0 && frame.top == 0 && frame.bottom == 0))
+            return false;
+        frameMayComeLate = false;
+        if (WindowManagerHasItsSize())
+            return true;
+        window->m_decorSize = frame;
+        if (isFrame)
+            PutAtOwnSizeCentred();
+        else
+        {
+            const wxSize content = ContentFor(frame);
+            gtk_window_resize(GTK_WINDOW(Widget()), content.x, content.y);
+        }
+        return true;
+    }
+
     // Done once nothing is left to count; a restore may still need the
     // frame.
     void FinishOnceCounted()
     {
-        if (FrameCounted())
+        if (FrameCounted() && LateFrameCounted())
             LetGo();
     }
 
@@ -308,6 +340,9 @@ private:
     wxPoint centredAt;
     // Whether wxGTK still has to be told the frame.
     bool frameToCount;
+    // Whether the frame the window manager answered with may be an empty one
+    // before the real one.
+    bool frameMayComeLate;
     // A frame of its own, not a dialog.
     bool isFrame;
     Stage stage = Stage::Made;

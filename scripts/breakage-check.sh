@@ -122,11 +122,20 @@ wanted() {
     return 1
 }
 
+# The Debian release this runs on (12, 13), for the faults only one of them
+# shows.
+release=$(cut -d. -f1 /etc/debian_version 2>/dev/null || true)
+
 # The faults picked, from the list, in its order.
 names=() areas=() expects=() reasons=()
 while read -r name area expect reason; do
     case "$name" in ''|'#'*) continue ;; esac
     wanted "$name" || continue
+    # caught:13: caught on Debian 13, where the fault shows; elsewhere a
+    # fault no test can see, for the reason given.
+    case "$expect" in
+        caught:*) [ "${expect#caught:}" = "$release" ] && expect=caught || expect=unobservable ;;
+    esac
     if ! area_tests "$area" >/dev/null || { [ "$expect" != caught ] && [ "$expect" != unobservable ]; }; then
         say "breakage-check: bad line in $list: $name $area $expect"
         exit 2

@@ -12,6 +12,14 @@ Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
                       dialog opened once (inside with-weston.sh, kiosk
                       shell)
   manager, no_manager what the clipboard holds once Drenlow has exited (X11)
+  gnome_x11, gnome_wayland
+                      the x11 and wayland cases under GNOME Shell (inside
+                      with-gnome.sh x11 or wayland), the source dialog
+                      opened once
+  gnome_x11_after_exit, gnome_wayland_after_exit
+                      what GNOME Shell's own clipboard keeps once Drenlow
+                      has exited: the listing, for X programs and Wayland
+                      programs alike
   refused             a copy weston refuses while another program's copy is
                       announced, then the next copy (inside with-weston.sh
                       with Xwayland)
@@ -523,6 +531,18 @@ SETUPS = {
                     required="text/plain;charset=utf-8", protocol=(), token=True,
                     dialog_openings=3, box_up=wayland_box_has_keyboard),
 }
+# GNOME Shell, whose window on the Xvfb with-gnome.sh has given the
+# keyboard, has a primary selection: the dialog opens once. Another
+# program's read of the copy's token through GNOME Shell gets no bytes
+# (GNOME 43 and 48), where the program's own read gets them: the token is
+# listed, and only the program reads it.
+# On X11 GNOME Shell may still be placing a window a click would aim at as
+# it opens: buttons and the dialog's text get the keyboard's ways, as on
+# Wayland.
+SETUPS["gnome_x11"] = dict(SETUPS["x11"], press=wayland_press,
+                           select_in_dialog=wayland_select_in_dialog)
+SETUPS["gnome_wayland"] = dict(SETUPS["wayland"], prepare=lambda: None, dialog_openings=1,
+                               token_read_elsewhere=False)
 # weston 10's kiosk shell gives no window the keyboard once the source
 # dialog has closed, so a key presses Show only once there; the keyboard
 # case opens the dialog again.
@@ -551,6 +571,8 @@ class CopyOnTheDesktop(unittest.TestCase):
             with self.subTest(when=when, kind=kind):
                 if kind in self.setup["protocol"]:
                     check_x11_protocol_target(self, kind, offered)
+                    continue
+                if kind == COPY_TOKEN_TYPE and not self.setup.get("token_read_elsewhere", True):
                     continue
                 if kind == COPY_TOKEN_TYPE:
                     status, data = self.setup["fetch"](kind)
@@ -949,6 +971,37 @@ class ClipboardAfterExit(unittest.TestCase):
         self.assertNotEqual(status, 0)
 
 
+class ClipboardKeptByTheDesktop(unittest.TestCase):
+    """What GNOME Shell's own clipboard keeps when Drenlow closes after a
+    copy: the listing, pasted by another program of the program's display."""
+
+    def test_listing_outlives_the_program(self):
+        setup = SETUPS[CASE.replace("_after_exit", "")]
+        drenlow = Drenlow()
+        self.addCleanup(drenlow.stop)
+        setup["press"](drenlow.copy_button())
+        box, texts = drenlow.wait_for_one_box()
+        self.assertIn(COPIED, texts)
+        setup["press"](ok_button(box))
+        self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [])
+        required = setup["required"]
+        self.assertEqual(poll(lambda: setup["fetch"](required),
+                              lambda got: got == (0, LISTING))[1], LISTING,
+                         "the clipboard does not hold the listing before the exit")
+        # The desktop's own close: the window manager's request on X11, the
+        # shell's keys on Wayland.
+        if CASE.startswith("gnome_x11"):
+            # By the title, among the windows the window manager manages:
+            # mutter 48 draws each frame in a window of its own, titled alike.
+            self.assertEqual(run(["wmctrl", "-c", "Vantrel"])[0], 0)
+        else:
+            xdotool("key", "--clearmodifiers", "alt+F4")
+        self.assertEqual(drenlow.wait_for_end(DEADLINE_S), 0, drenlow.stderr())
+        got = poll(lambda: setup["fetch"](required), lambda got: got == (0, LISTING))
+        self.assertEqual(got[0], 0, "nothing on the clipboard after the exit")
+        self.assertEqual(len(got[1]), len(LISTING))
+        self.assertTrue(got[1] == LISTING, "the kept text differs from the listing")
+
 if __name__ == "__main__":
     cases = {
         "x11": "CopyOnTheDesktop",
@@ -959,6 +1012,10 @@ if __name__ == "__main__":
         "refused": "RefusedCopy",
         "held": "HeldCopy",
         "rebuilt": "RebuiltCopy",
+        "gnome_x11": "CopyOnTheDesktop",
+        "gnome_wayland": "CopyOnTheDesktop",
+        "gnome_x11_after_exit": "ClipboardKeptByTheDesktop",
+        "gnome_wayland_after_exit": "ClipboardKeptByTheDesktop",
     }
     suite = unittest.defaultTestLoader.loadTestsFromName(cases[CASE], sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2).run(suite)

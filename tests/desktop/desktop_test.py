@@ -12,6 +12,10 @@ below): size_place_and_name (the default), idle_and_persons_size or close.
   wayland  a Wayland compositor (run inside with-weston.sh)
   kwin_wayland  KDE Plasma's compositor, whose own view of the windows a
            KWin script reads (run inside with-kwin-wayland.sh)
+  gnome_wayland, gnome_x11
+           GNOME Shell on Wayland, the program on Wayland, or on X11 with
+           gsd-xsettings (run inside with-gnome.sh wayland or x11); the
+           shell says where it put each window
 With <maximised>, only a maximised start is checked: either a GTK module
 that opens every top-level window maximised (tests/support/StartMaximised.cpp),
 as a session that remembers it does, or "wm-rule", a rule of the window
@@ -28,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import json
 import unittest
 import warnings
 
@@ -50,10 +55,17 @@ WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
 }
-# The program on Wayland: weston, or KWin, which draws the title bar itself.
-WAYLAND_SETUPS = ("wayland", "kwin_wayland")
+# The program on Wayland: weston, KWin, which draws the title bar itself, or
+# GNOME Shell.
+WAYLAND_SETUPS = ("wayland", "kwin_wayland", "gnome_wayland")
 X11 = SETUP not in WAYLAND_SETUPS
 KWIN_WAYLAND = SETUP == "kwin_wayland"
+# GNOME Shell, started by with-gnome.sh: it answers where its windows are,
+# on Wayland too, and closes a window on the desktop's own request.
+GNOME = SETUP in ("gnome_wayland", "gnome_x11")
+# Where the desktop tells where a window is on the screen and the area it
+# places windows in (KWin on Wayland has its own account: kwin_entry).
+PLACES_KNOWN = X11 or GNOME
 # With DRENLOW_TEST_PANEL_HEIGHT (and DRENLOW_X_TOOL, tests/quality's X
 # tool), a panel reserves the top of the screen (X11 only).
 PANEL_HEIGHT = int(os.environ.get("DRENLOW_TEST_PANEL_HEIGHT", "0"))
@@ -327,6 +339,124 @@ def kwin_maximised_size():
     return entry["surface"][2:]
 
 
+# ---- GNOME, through the shell's own account of its windows ----
+
+def gnome_eval(script):
+    """What GNOME Shell's Eval makes of this JavaScript, read as JSON."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    try:
+        done, said = bus.call_sync(
+            "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+            GLib.Variant("(s)", (script,)), GLib.VariantType("(bs)"),
+            Gio.DBusCallFlags.NONE, SETTLE_DEADLINE_S * 1000, None).unpack()
+    except GLib.GError as error:
+        raise AssertionError(f"GNOME Shell did not answer its Eval: {error.message}") from None
+    if not done:
+        raise AssertionError(f"GNOME Shell's Eval failed ({said!r}) on: {script}")
+    return json.loads(said) if said else None
+
+
+def gnome_windows():
+    """The program's windows as the shell has them, in the order it made
+    them: title, frame on the screen (x, y, width, height: title bar
+    included, shadow excluded), and whether the shell has maximised, tiled
+    or made it full screen."""
+    return gnome_eval(f"""
+        global.get_window_actors().map(a => a.meta_window)
+            .filter(w => w.get_pid() === {process.pid})
+            .sort((a, b) => a.get_stable_sequence() - b.get_stable_sequence())
+            .map(w => {{
+                const r = w.get_frame_rect();
+                return {{title: w.get_title(), rect: [r.x, r.y, r.width, r.height],
+                         placed: w.maximized_horizontally || w.maximized_vertically ||
+                                 w.is_fullscreen() || w.get_tile_match() !== null}};
+            }})""")
+
+
+def gnome_window_rect(title=None):
+    """The frame of the program's first window, or of the one with this
+    title."""
+    windows = [w for w in gnome_windows() if title is None or w["title"] == title]
+    return tuple(windows[0]["rect"]) if windows else None
+
+
+def gnome_work_area():
+    return tuple(gnome_eval("""
+        (r => [r.x, r.y, r.width, r.height])(global.workspace_manager
+            .get_active_workspace().get_work_area_for_monitor(global.display
+                .get_primary_monitor()))"""))
+
+
+def work_area():
+    """Where the desktop puts windows (x, y, width, height): the screen less
+    its panels."""
+    if KWIN_WAYLAND:
+        return kwin_rect("area")
+    return gnome_work_area() if not X11 else x_work_area()
+
+
+def centred_on_work_area(size):
+    x, y, w, h = work_area()
+    return (x + (w - size[0]) // 2, y + (h - size[1]) // 2)
+
+
+def gnome_release():
+    return int(re.search(r"GNOME Shell (\d+)", run("gnome-shell", "--version")).group(1))
+
+
+def where_gnome_opens(size):
+    """Where GNOME Shell puts the first window of this size it places itself
+    (a Wayland window): up to GNOME 43 as the first of a row of tiles
+    across the work area, with what is left over split evenly across and a
+    third of it above; in GNOME 48 centred on the work area."""
+    x, y, w, h = work_area()
+    if gnome_release() <= 43:
+        return (x + w % (size[0] + 1) // 2, y + h % (size[1] + 1) // 3)
+    return centred_on_work_area(size)
+
+
+def where_gnome_opens_a_dialog(size, parent):
+    """A dialog over its window, as GNOME Shell places it itself: centred
+    across, with twice the room below it as above."""
+    x, y, w, h = parent
+    return (x + w // 2 - size[0] // 2, y + (h - size[1]) // 3)
+
+
+def where_it_opens(size):
+    """Where a window of this size must open: centred on the work area,
+    where the program places it (X11), where GNOME puts one of that size,
+    where GNOME places it."""
+    return where_gnome_opens(size) if not X11 else centred_on_work_area(size)
+
+
+def wayland_geometries(title=None):
+    """Every window size the first toplevel, or the one with this title,
+    set as its geometry, in order."""
+    sizes, surfaces, toplevels = None, {}, {}
+    for line in wayland_log().splitlines():
+        if " -> " not in line:
+            continue
+        made = re.search(rf"xdg_surface{AT}(\d+)\.get_toplevel\(new id xdg_toplevel{AT}(\d+)\)",
+                         line)
+        if made:
+            toplevels[made.group(2)] = made.group(1)
+            surfaces[made.group(1)] = []
+            if title is None and sizes is None:
+                sizes = surfaces[made.group(1)]
+            continue
+        titled = re.search(rf'xdg_toplevel{AT}(\d+)\.set_title\("(.*)"\)', line)
+        if (title is not None and titled and titled.group(2) == title and
+                toplevels.get(titled.group(1)) in surfaces):
+            sizes = surfaces[toplevels[titled.group(1)]]
+            continue
+        geometry = re.search(rf"xdg_surface{AT}(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
+                             r"(\d+), (\d+)\)", line)
+        if geometry and geometry.group(1) in surfaces:
+            surfaces[geometry.group(1)].append(tuple(int(n) for n in geometry.groups()[3:]))
+    return sizes or []
+
+
 # ---- the window's content, as a screen reader finds it ----
 
 
@@ -376,12 +506,15 @@ def entry_id():
 
 
 def visible_rect():
-    """The window as a person sees it, title bar included, shadow excluded;
-    under KWin on Wayland, which puts its own title bar round the surface
-    and tells no Wayland client its size, the surface on the screen."""
+    """The window as a person sees it, title bar included, shadow excluded:
+    on the screen where the desktop says where it is; under KWin on Wayland,
+    which puts its own title bar round the surface and tells no Wayland
+    client its size, the surface on the screen."""
+    if X11:
+        return x_visible_rect()
     if KWIN_WAYLAND:
         return kwin_rect("surface")
-    return x_visible_rect() if X11 else wayland_window_geometry()
+    return gnome_window_rect() if GNOME else wayland_window_geometry()
 
 
 def frame_rect(title=None):
@@ -395,13 +528,6 @@ def frame_rect(title=None):
     return x_visible_rect(window) if window else None
 
 
-def work_area():
-    """Where the desktop places windows (x, y, width, height)."""
-    if KWIN_WAYLAND:
-        return kwin_rect("area")
-    return x_work_area()
-
-
 def kept_inside(start, span, length, centred):
     """Where a frame of this length starts that is centred at this start
     but kept inside the span, its start (the title bar) on it first."""
@@ -411,10 +537,7 @@ def kept_inside(start, span, length, centred):
 def settled(rect):
     if rect is None or rect[2:] != (WIDTH, HEIGHT):
         return False
-    if not X11:
-        return True
-    screen = x_root_size()
-    return rect[:2] == ((screen[0] - WIDTH) // 2, (screen[1] - HEIGHT) // 2)
+    return not PLACES_KNOWN or rect[:2] == where_it_opens((WIDTH, HEIGHT))
 
 
 def dialog_shown():
@@ -429,6 +552,8 @@ def dialog_rect():
         return x_visible_rect(window) if window else None
     if KWIN_WAYLAND:
         return kwin_rect("surface", DIALOG_TITLE) if dialog_shown() else None
+    if GNOME:
+        return gnome_window_rect(DIALOG_TITLE) if dialog_shown() else None
     return wayland_window_geometry(DIALOG_TITLE)
 
 
@@ -452,6 +577,10 @@ def double_click_title_bar():
         x, y, w, _ = entry["frame"]
         aim = (x + w // 2, (y + entry["surface"][1]) // 2)
         pointer_to(*aim)
+    elif GNOME:
+        # The shell's output fills its window on the Xvfb from the corner.
+        x, y, w, _ = gnome_window_rect()
+        aim = (x + w // 2, y + WAYLAND_TITLE_BAR // 2)
     else:
         # The title bar GTK draws is at the top of the visible window.
         x, y, w, _ = wayland_window_on_output()
@@ -853,7 +982,9 @@ class DesktopWindowTest(unittest.TestCase):
         self.assertIsNotNone(rect, "the desktop reports no window geometry")
         self.assertEqual(rect[2:], (WIDTH, HEIGHT))
 
-    def test_window_opens_centred_on_the_screen(self):
+    def test_window_opens_centred_on_the_work_area(self):
+        # Centred where the desktop puts windows, which is the screen where
+        # no panel takes a strip of it.
         if KWIN_WAYLAND:
             # KWin's own placement (Centered, its default) centres the frame
             # on the area it places in; a half pixel goes up and left.
@@ -865,9 +996,25 @@ class DesktopWindowTest(unittest.TestCase):
             return
         if not X11:
             self.skipTest("a Wayland compositor places windows itself")
-        screen = x_root_size()
-        self.assertEqual(visible_rect()[:2],
-                         ((screen[0] - WIDTH) // 2, (screen[1] - HEIGHT) // 2))
+        self.assertEqual(visible_rect()[:2], centred_on_work_area((WIDTH, HEIGHT)),
+                         f"the window {visible_rect()} on the work area {work_area()}")
+
+    def test_window_opens_where_gnome_opens_a_window_of_its_size(self):
+        if X11 or not GNOME:
+            self.skipTest("GNOME Shell on Wayland only, which says where it put it")
+        self.assertEqual(visible_rect()[:2], where_gnome_opens((WIDTH, HEIGHT)),
+                         f"the window {visible_rect()} on the work area {work_area()}, "
+                         f"GNOME {gnome_release()}")
+
+    def test_every_size_the_window_commits_is_its_own(self):
+        # A compositor places a window by the size of its first commit, so
+        # none may come before the size the window was made with.
+        if X11:
+            self.skipTest("an X window manager sees no commits")
+        sizes = wayland_geometries()
+        self.assertTrue(sizes, "the window set no window geometry")
+        self.assertEqual(sorted(set(sizes)), [(WIDTH, HEIGHT)],
+                         f"the window's geometries in order: {sizes}")
 
     def test_kwin_puts_its_title_bar_round_the_surface_at_the_size_made(self):
         # KWin draws the title bar and tells a Wayland client no frame: the
@@ -964,6 +1111,22 @@ class SourceDialogTest(unittest.TestCase):
         self.assertIsNotNone(rect, "the desktop reports no geometry for the dialog")
         self.assertEqual(rect[2:], (DIALOG_WIDTH, DIALOG_HEIGHT))
 
+    def test_every_size_the_dialog_commits_is_its_own(self):
+        if X11:
+            self.skipTest("an X window manager sees no commits")
+        sizes = wayland_geometries(DIALOG_TITLE)
+        self.assertTrue(sizes, "the dialog set no window geometry")
+        self.assertEqual(sorted(set(sizes)), [(DIALOG_WIDTH, DIALOG_HEIGHT)],
+                         f"the dialog's geometries in order: {sizes}")
+
+    def test_dialog_opens_where_gnome_opens_a_dialog_of_its_size(self):
+        if X11 or not GNOME:
+            self.skipTest("GNOME Shell on Wayland only, which says where it put it")
+        dialog, window = dialog_rect(), visible_rect()
+        self.assertIsNotNone(dialog, "the desktop reports no geometry for the dialog")
+        self.assertEqual(dialog[:2], where_gnome_opens_a_dialog(dialog[2:], window),
+                         f"the dialog {dialog} over the window {window}")
+
     def test_dialog_opens_centred_on_its_window(self):
         if not X11 and not KWIN_WAYLAND:
             self.skipTest("weston places windows itself and tells nobody where")
@@ -1011,10 +1174,10 @@ def close_dialog():
 
 
 def full_size():
-    """What a maximised window fills: on X11 the work area."""
+    """What a maximised window fills: the work area, weston's output."""
     if KWIN_WAYLAND:
         return kwin_maximised_size()
-    return x_work_area()[2:] if X11 else WAYLAND_OUTPUT
+    return work_area()[2:] if PLACES_KNOWN else WAYLAND_OUTPUT
 
 
 def wait_for_size(size, what):
@@ -1029,7 +1192,7 @@ def wait_for_rect(rect, what):
     client where a window is, at this size), and still there once the
     program has done all it does about it."""
     def there(r):
-        return r is not None and (r == rect if X11 or KWIN_WAYLAND else r[2:] == rect[2:])
+        return r is not None and (r == rect if PLACES_KNOWN or KWIN_WAYLAND else r[2:] == rect[2:])
     got = poll(visible_rect, there, SETTLE_DEADLINE_S)
     if there(got):
         wait_until_quiet()
@@ -1043,8 +1206,19 @@ def maximise_and_restore(back_to):
     """A person's double click on the title bar, and another once the window
     fills the screen; the window must come back where it was."""
     double_click_until(lambda r: r is not None and r[2:] == full_size(), "the maximised window")
-    double_click_title_bar()
+    toggle_maximised()
     return wait_for_rect(back_to, "the window restored after a maximise")
+
+
+def toggle_maximised():
+    """As a person maximises or restores the window: a double click on its
+    title bar; under GNOME Shell, whose nested session takes no double
+    click there, GNOME's own keys, Super+Up and Super+Down."""
+    if not GNOME:
+        return double_click_title_bar()
+    placed = [w["placed"] for w in gnome_windows()][:1]
+    run("xdotool", "key", "--clearmodifiers", "super+Down" if placed == [True] else "super+Up")
+    return pointer_location()
 
 
 def double_click_until(done, what):
@@ -1055,7 +1229,7 @@ def double_click_until(done, what):
     aimed is made again, as a person would; one that landed and did nothing
     fails."""
     for _ in range(3):
-        aimed = double_click_title_bar()
+        aimed = toggle_maximised()
         got = poll(visible_rect, done, SETTLE_DEADLINE_S if aimed is None else 2)
         if done(got) or aimed is None or pointer_location() == aimed:
             break
@@ -1086,7 +1260,7 @@ def centre_of_work_area():
     work area (the screen less its panels), but never starting before its
     top or left edge, so that an area smaller than the window still shows
     its title bar."""
-    x, y, w, h = x_work_area()
+    x, y, w, h = work_area()
     return tuple(start + max(0, min((span - size) // 2, span - size))
                  for start, span, size in ((x, w, WIDTH), (y, h, HEIGHT)))
 
@@ -1135,8 +1309,10 @@ class MaximisedStartTest(unittest.TestCase):
 
     def test_fills_the_screen_then_restores_to_its_own_size_and_place(self):
         wait_for_size(full_size(), "the maximised window")
-        double_click_title_bar()
+        toggle_maximised()
         restored = wait_for_size((WIDTH, HEIGHT), "the window restored the first time")
+        # GNOME on Wayland puts it back at the work area's corner, which no
+        # Wayland client can change.
         if X11:
             self.assertEqual(restored[:2], centre_of_work_area(), "the restored window's place")
         assert_idle(self, "the first restore")
@@ -1196,7 +1372,10 @@ class WindowCloseTest(unittest.TestCase):
             # KWin's own close, as its title bar's close button asks.
             self.assertTrue(kwin_script.close(process.pid, kwin_entry()["caption"]),
                             "KWin found no window to close")
-        elif SETUP in WINDOW_MANAGERS:
+        elif SETUP == "gnome_wayland":
+            # The shell's own close, as a person asks it with the keys.
+            run("xdotool", "key", "--clearmodifiers", "alt+F4")
+        elif SETUP in WINDOW_MANAGERS or SETUP == "gnome_x11":
             # The window manager's own close request (_NET_CLOSE_WINDOW), as
             # its title bar's button and a task bar send it; a shortcut is a
             # session's binding, which KWin 6's minimal session lacks.

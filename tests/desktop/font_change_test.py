@@ -21,6 +21,11 @@ Usage: font_change_test.py <x11|wayland|kwin_wayland> <Drenlow>
            settings for GTK programs (Breeze, "Noto Sans, 10"), which
            Plasma hands to GTK on Wayland through GSettings too (run inside
            with-kwin-wayland.sh)
+  gnome_x11, gnome_wayland
+           GNOME's own settings (org.gnome.desktop.interface), written with
+           the gsettings tool as GNOME's Settings writes them, which
+           gsd-xsettings hands to X programs and GTK reads itself on
+           Wayland (run inside with-gnome.sh x11 or wayland)
 Needs a private D-Bus session (dbus-run-session), on which the accessibility
 bus and dconf start on demand, Debian's python3-pyatspi and xdotool.
 With DRENLOW_TEST_FONT_DIRS (folders, ':' between) fontconfig sees the
@@ -50,8 +55,10 @@ from xsettings import XSettings  # noqa: E402
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 SETUP, PROGRAM = sys.argv[1], sys.argv[2]
-X11 = SETUP == "x11"
+X11 = SETUP in ("x11", "gnome_x11")
 KWIN_WAYLAND = SETUP == "kwin_wayland"
+# GNOME Shell, started by with-gnome.sh with its own settings.
+GNOME = SETUP in ("gnome_x11", "gnome_wayland")
 START_DEADLINE_S = 20
 CHANGE_DEADLINE_S = 30
 # How long the running window may take to lay out again after a change:
@@ -174,7 +181,7 @@ def settings_env():
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"), **program_env)
     if os.environ.get("DRENLOW_TEST_FONT_DIRS"):
         env["FONTCONFIG_FILE"] = os.path.join(work, "fonts.conf")
-    if X11:
+    if X11 or GNOME:
         return env
     return dict(env, GSETTINGS_BACKEND="dconf", XDG_CONFIG_HOME=os.path.join(work, "config"))
 
@@ -205,7 +212,7 @@ def write_font_config(dirs):
 
 def apply_settings(font, scale, theme):
     global x_settings
-    if X11:
+    if SETUP == "x11":
         if x_settings is None:
             x_settings = XSettings(work)
         x_settings.apply([f'Net/ThemeName "{theme}"', f'Gtk/FontName "{font}"',
@@ -216,6 +223,28 @@ def apply_settings(font, scale, theme):
                        ("gtk-theme", theme)):
         run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
             f"setting {key} to {value}", env=env)
+    if SETUP == "gnome_x11":
+        wait_for_xsettings(font, scale, theme)
+
+
+def wait_for_xsettings(font, scale, theme):
+    """Until gsd-xsettings has handed the settings to X programs, as GTK in
+    this process then has them."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    settings = Gtk.Settings.get_default()
+    context = GLib.MainContext.default()
+
+    def taken():
+        while context.iteration(False):
+            pass
+        return (settings.props.gtk_font_name, settings.props.gtk_xft_dpi,
+                settings.props.gtk_theme_name)
+    wanted = (font, round(96 * 1024 * scale), theme)
+    got = poll(taken, wanted, CHANGE_DEADLINE_S)
+    if got != wanted:
+        raise AssertionError(f"gsd-xsettings handed X programs {got}, not {wanted}")
 
 
 # ---- the program and what a screen reader finds in it ----
@@ -488,15 +517,21 @@ def differences(seen, wanted):
             for s, w in zip(seen, wanted) if s != w]
 
 
+# The size GTK gives a widget it has not allocated yet.
+UNALLOCATED = (1, 1)
+
+
 def settled_layout(read):
-    """The layout once shown and laid out: two readings a moment apart
-    agree."""
+    """The layout once shown and laid out: every widget drawn has been
+    allocated, and two readings a moment apart agree (a loaded machine
+    may leave a window a while between its size and its allocations)."""
     last = [None]
 
     def reading():
         rows, before = read(), last[0]
         last[0] = rows
-        return rows, rows is not None and rows == before
+        allocated = rows is not None and all(row[2][2:] != UNALLOCATED for row in rows)
+        return rows, allocated and rows == before
     # A bus call answered with an error reads as nothing yet (None).
     got = poll(reading, lambda r: r is not None and r[1], START_DEADLINE_S, step_s=0.1)
     return got[0] if got is not None else None
@@ -565,7 +600,7 @@ def setUpModule():
     write_own_theme()
     if os.environ.get("DRENLOW_TEST_FONT_DIRS"):
         write_font_config(os.environ["DRENLOW_TEST_FONT_DIRS"].split(":"))
-    if not X11:
+    if SETUP in ("wayland", "kwin_wayland"):
         if KWIN_WAYLAND:
             focus_kwin()
         else:
@@ -624,8 +659,9 @@ class FontChangeTest(unittest.TestCase):
             self.assertNotEqual(expected[name], expected[before],
                                 f"{name} changes nothing after {before}")
         # Weston gives the keyboard to a window on a click alone, and the
-        # program has no other window to click: the focus goes on X11 only.
-        if X11:
+        # program has no other window to click: the focus goes on X11 only,
+        # where with no window manager the keyboard follows the pointer.
+        if SETUP == "x11":
             laid_out_at_start = laid_out_on_focus_changes(program)
         program.open_dialog()
         started_dialog = layout(program.dialog())
@@ -647,7 +683,7 @@ class FontChangeTest(unittest.TestCase):
         self.assertIsNone(program.process.poll(), "the program ended after the dialog closed")
         self.assertSameLayout(seen, started, "main window back at the start")
         self.assertIsNotNone(started_dialog)
-        if X11:
+        if SETUP == "x11":
             # A change is done once the window is laid out for it: a later
             # focus change lays out no more than in the window as started.
             laid_out = laid_out_on_focus_changes(program)
