@@ -62,7 +62,15 @@ clang_runtime_name() {
     major=$(printf '%s\n' "${version#*:}" | sed -n 's/^\([0-9][0-9]*\).*/\1/p')
     [ -z "$major" ] || echo "libclang-rt-$major-dev"
 }
+# KWin 6 is built on Qt 6, whose SVG image plugin (the title bar's icons) is
+# a package of its own; KWin 5's Qt 5 plugin comes with KWin.
+kwin_svg_plugin_name() {
+    version=$(candidate_of kwin-wayland)
+    major=$(printf '%s\n' "${version#*:}" | sed -n 's/^\([0-9][0-9]*\).*/\1/p')
+    [ -z "$major" ] || [ "$major" -lt 6 ] || echo "qt6-svg-plugins"
+}
 clang_runtime=""
+kwin_svg_plugin=""
 if [ "$set_name" = test ]; then
     clang_runtime=$(clang_runtime_name)
     # A fresh system has not read its package lists yet.
@@ -78,6 +86,7 @@ if [ "$set_name" = test ]; then
             echo "install-deps: if the package lists were never read, as root run: apt-get update" >&2
         exit 1
     fi
+    kwin_svg_plugin=$(kwin_svg_plugin_name)
 fi
 
 # dpkg-dev (in build-essential too) reads the package history at configure
@@ -137,13 +146,25 @@ git
 iproute2
 xwayland
 fonts-dejavu-core
+fonts-noto-core
+dbus-daemon
+procps
 "
 # Installed without the packages they only recommend: KWin's would bring the
-# whole Plasma desktop, some 800 packages, where the tests need the window
-# manager alone, with its usual title bar.
+# whole Plasma desktop, some 800 packages, and GNOME Shell's the whole GNOME
+# session, where the tests need the window manager or the shell alone, with
+# its usual title bar and, for GTK programs, Plasma's theme (Breeze, Noto
+# Sans) and GNOME's settings daemon (gsd-xsettings). KWin 6 on Wayland
+# starts only with Plasma's Qt integration.
 test_lean_packages="
 kwin-x11
 kwin-style-breeze
+kwin-wayland
+plasma-integration
+$kwin_svg_plugin
+breeze-gtk-theme
+gnome-shell
+gnome-settings-daemon
 "
 
 lean_packages=""

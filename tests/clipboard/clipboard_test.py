@@ -11,6 +11,8 @@ Usage: clipboard_test.py <case> <Drenlow> <listing> <ClipboardTool> [<Drenlow>]
                       dialog's selected by drags with the mouse, the
                       dialog opened once (inside with-weston.sh, kiosk
                       shell)
+  kwin_wayland        the same as wayland under KDE Plasma's compositor
+                      (inside with-kwin-wayland.sh)
   manager, no_manager what the clipboard holds once Drenlow has exited (X11)
   gnome_x11, gnome_wayland
                       the x11 and wayland cases under GNOME Shell (inside
@@ -49,6 +51,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa: E402
+import kwin_script  # noqa: E402
 import waits  # noqa: E402
 from waits import Program, poll, xdotool  # noqa: E402
 
@@ -433,6 +436,29 @@ def wayland_caption(drenlow, texts):
     return "Info" in texts
 
 
+def kwin_window():
+    """KWin's own X window, whose inside is its output."""
+    status, out = run(["xwininfo", "-root", "-children"])
+    windows = re.findall(r'^\s*(0x[0-9a-f]+) "KDE Wayland Compositor', out.decode(errors="replace"),
+                         re.MULTILINE)
+    if status != 0 or not windows:
+        raise AssertionError("KWin's X window is not there")
+    return windows[0]
+
+
+def focus_kwin():
+    """Gives KWin's own X window the X keyboard, which KWin passes on to the
+    window it has focused."""
+    xdotool("windowfocus", "--sync", kwin_window())
+
+
+def kwin_caption(drenlow, _texts):
+    # KWin draws the box's title bar, and knows its title.
+    return poll(lambda: [w["caption"] for w in kwin_script.run_script(drenlow.process.pid)],
+                lambda titles: "Info" in titles) is not None and "Info" in [
+        w["caption"] for w in kwin_script.run_script(drenlow.process.pid)]
+
+
 def ok_button(box):
     buttons = descendants(box, pyatspi.ROLE_PUSH_BUTTON)
     if len(buttons) != 1:
@@ -543,6 +569,14 @@ SETUPS["gnome_x11"] = dict(SETUPS["x11"], press=wayland_press,
                            select_in_dialog=wayland_select_in_dialog)
 SETUPS["gnome_wayland"] = dict(SETUPS["wayland"], prepare=lambda: None, dialog_openings=1,
                                token_read_elsewhere=False)
+# KWin offers a primary selection too, so a selection never touches the
+# clipboard there; the dialog opens once. There as under GNOME the token
+# reaches other programs empty: GDK 3 keeps one list of the types it serves
+# for every selection, and a PRIMARY claim (a field's, the message box's)
+# puts PRIMARY's in its place, the text's types but not the token
+# (gdk/wayland/gdkselection-wayland.c; GTK 3.24.38 and 3.24.49).
+SETUPS["kwin_wayland"] = dict(SETUPS["wayland"], prepare=focus_kwin, captioned_info=kwin_caption,
+                              dialog_openings=1, token_read_elsewhere=False)
 # weston 10's kiosk shell gives no window the keyboard once the source
 # dialog has closed, so a key presses Show only once there; the keyboard
 # case opens the dialog again.
@@ -1007,6 +1041,7 @@ if __name__ == "__main__":
         "x11": "CopyOnTheDesktop",
         "wayland": "CopyOnTheDesktop",
         "wayland_mouse": "CopyOnTheDesktop",
+        "kwin_wayland": "CopyOnTheDesktop",
         "manager": "ClipboardAfterExit.test_listing_outlives_the_program",
         "no_manager": "ClipboardAfterExit.test_without_a_manager_the_program_exits_at_once",
         "refused": "RefusedCopy",

@@ -340,6 +340,16 @@ class InstallSetsTest(unittest.TestCase):
                 self.assertEqual(sorted(p for p in test if p.startswith("libclang-rt-")), [runtime])
                 self.assertLessEqual(package_set("package", release, archive(clang)), test)
 
+    def test_kwin_6_brings_the_svg_plugin_of_its_qt(self):
+        # kwin-wayland's candidate in each archive: KWin 5.27 (Debian 12) on
+        # Qt 5, whose plugin comes with it; KWin 6 (13, testing) on Qt 6.
+        for kwin, plugins in (("4:5.27.5-2", []), ("4:6.3.6-2", ["qt6-svg-plugins"]),
+                              ("4:6.7.0-1", ["qt6-svg-plugins"])):
+            with self.subTest(kwin=kwin):
+                test = package_set("test", TRIXIE[1], archive(TRIXIE[2], f"kwin-wayland {kwin}"))
+                self.assertEqual(sorted(p for p in test if "svg" in p), plugins)
+                self.assertIn("kwin-wayland", test)
+
     def test_an_archive_without_clang_lists_no_test_set_but_the_run_set(self):
         release = RELEASES[2][1]
         result = package_set("test", release, archive(None), check=False)
