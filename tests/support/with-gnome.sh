@@ -28,6 +28,19 @@ case "$session" in
     *) echo "with-gnome: the first argument is wayland or x11, not '$session'" >&2; exit 2 ;;
 esac
 
+# GNOME Shell 49 runs nested only through its development kit, and 50 has
+# no X11 session at all (Debian testing): where the shell lacks the mode,
+# there is no such desktop to run on here, which the test reports as
+# skipped (77), not as a failure.
+case "$session" in
+    wayland) mode=--nested ;;
+    x11) mode=--x11 ;;
+esac
+if ! gnome-shell --help 2>&1 | grep -q -e "^ *$mode "; then
+    echo "with-gnome: $(gnome-shell --version 2>&1) has no $mode mode; the test is skipped" >&2
+    exit 77
+fi
+
 work=$(mktemp -d)
 chmod 700 "$work"
 mkdir -m 700 "$work/runtime"
