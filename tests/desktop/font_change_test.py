@@ -579,9 +579,11 @@ def text_view(dialog):
 
 def scroll_down(program):
     """Goes down the source as a person reads on: the wheel over the text on
-    X11, Page Down in it on Wayland. The view once it has stopped."""
+    X11, Page Down in it on Wayland and under GNOME, whose shell may still
+    be placing the dialog it has just shown where the wheel would aim. The
+    view once it has stopped."""
     text = source_text(program.dialog())
-    if X11:
+    if X11 and not GNOME:
         point_at(*centre_of(text))
         run(["xdotool", "click", "--repeat", str(WHEEL_CLICKS), "--delay", "10", "5"],
             "turning the wheel over the source")
