@@ -570,11 +570,23 @@ def text_view(dialog):
         reader = text.queryText()
         top = reader.getOffsetAtPoint(e.x, e.y, pyatspi.WINDOW_COORDS)
         font = font_of(text)[:2]
+        first = reader.getCharacterExtents(0, pyatspi.WINDOW_COORDS)
         return {"font": font, "farthest": bars[0].queryValue().maximumValue,
                 "line": reader.getText(0, top).count("\n"), "top": top,
-                "caret": reader.caretOffset}
+                "caret": reader.caretOffset,
+                "lines": reader.getText(0, -1).count("\n") + 1, "line_height": first[3],
+                "page": e.height}
     except Exception:  # The dialog is being laid out or going away.
         return None
+
+
+def laid_out_to_the_end(view):
+    """GTK lays a text's lines out in idle time after the first screenful,
+    and a line not laid out yet counts no height: the view reaches as far
+    as the text's lines take only once every line is (a loaded machine may
+    read it before, at a screenful)."""
+    return (view is not None and view["line_height"] > 0 and
+            view["farthest"] + view["page"] >= view["lines"] * view["line_height"])
 
 
 def scroll_down(program):
@@ -751,10 +763,12 @@ class FontChangeTest(unittest.TestCase):
             program = Drenlow()
             try:
                 program.open_dialog()
-                view = settled_layout(lambda: text_view(program.dialog()))
+                view = poll(lambda: text_view(program.dialog()), laid_out_to_the_end,
+                            START_DEADLINE_S)
             finally:
                 program.stop()
-            self.assertIsNotNone(view, f"a dialog opened with {name} could not be read")
+            self.assertTrue(laid_out_to_the_end(view),
+                            f"a dialog opened with {name} was not laid out to its end: {view}")
             fresh[name] = {key: view[key] for key in ("font", "farthest")}
 
         apply_settings(*STARTING[1:])
