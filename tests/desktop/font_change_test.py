@@ -718,6 +718,7 @@ class FontChangeTest(unittest.TestCase):
         """Under a theme that restyles at every frame, a font change lays
         the window out as a fresh one, and then the program's work falls
         back to what the theme alone costs it, as before the change."""
+        self.skip_unless_every_case()
         program_env["GTK_THEME"] = RESTLESS_THEME
         name, font, scale, theme = RESTLESS_CHANGE
         wanted, _, _ = fresh_layouts(font, scale, theme)
@@ -748,13 +749,22 @@ class FontChangeTest(unittest.TestCase):
         self.follow_scrolled_changes(SCROLLED_CHANGES)
 
     def test_a_scrolled_source_keeps_its_place_under_a_theme_that_pads_it(self):
+        self.skip_unless_every_case()
         program_env["GTK_THEME"] = PADDED_THEME
         self.follow_scrolled_changes(SCROLLED_CHANGES)
 
     def test_a_scrolled_source_keeps_its_place_through_changes_back_to_back(self):
         """The second change comes while the first is still being followed:
         the line the reader had before the first stays at the top."""
+        self.skip_unless_every_case()
         self.follow_scrolled_changes(BACK_TO_BACK_CHANGES, back_to_back=True)
+
+    def skip_unless_every_case(self):
+        # These follow the relayout's own code, which is the same on every
+        # desktop; the runs of the desktops beyond X11 and weston leave them
+        # out (DRENLOW_TEST_EVERY_FONT_CASE=0), as each costs a minute there.
+        if os.environ.get("DRENLOW_TEST_EVERY_FONT_CASE", "1") == "0":
+            self.skipTest("the relayout's own case, run under X11 and weston")
 
     def follow_scrolled_changes(self, changes, back_to_back=False):
         fresh = {}
