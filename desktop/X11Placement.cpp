@@ -20,6 +20,12 @@
 //   empty one and the frame comes out a title bar taller than made
 //   (720 × 679), centred for the size made. No report found; mutter 48.7
 //   (Debian 13), not 43.8 (Debian 12), which answers with the real frame.
+//   The same mutter, mapping a window that asked to open maximised, says it
+//   maximised, then not, then maximised again within a few milliseconds,
+//   all before it gives the window the maximised size; taken for a restore,
+//   that brief state lost the one real restore that comes later, and the
+//   window came back at wxGTK's 2 × 1 placeholder. No report found; mutter
+//   48.7, not 43.8.
 
 #include "desktop/Support.h"
 #include "desktop/WidgetPiece.h"
@@ -56,7 +62,9 @@ public:
         // Shown; the desktop has not said yet in which state it maps it.
         Mapping,
         // Maximised, full screen or tiled before its map (asked so, or by
-        // the window manager's rule), not yet seen so on the screen.
+        // the window manager's rule), not yet seen so on the screen: the
+        // desktop's state alone is not enough, the window must have been
+        // given a size of the desktop's too.
         AskedPlaced,
         // Seen maximised, full screen or tiled first: it waits for its
         // first restore.
@@ -81,7 +89,8 @@ public:
         Connect(widget, "show", G_CALLBACK(OnShown));
         Connect(widget, "window-state-event", G_CALLBACK(OnStateChanged), true);
         Connect(widget, "property-notify-event", G_CALLBACK(OnPropertyChanged), true);
-        Connect(widget, "configure-event", G_CALLBACK(OnConfigured), true);
+        // Before GtkWindow's own handler, which stops the signal.
+        Connect(widget, "configure-event", G_CALLBACK(OnConfigured));
     }
 
 private:
@@ -225,8 +234,18 @@ private:
             KeptInside(area.y, area.height, made.y, frame.y + (frame.height - made.y) / 2));
     }
 
+    // Maximised on the screen: in the desktop's state, and at a size the
+    // desktop gave it, not the one it had when it asked.
+    bool SeenPlaced() const
+    {
+        GdkWindow* surface = Surface();
+        return gtk_widget_get_mapped(Widget()) && PlacedByDesktop(surface) &&
+               wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface)) != askedAt;
+    }
+
     // A window may be shown in its own state for a moment as it maps, before
-    // the window manager's rule maximises it; it is restored only once it has
+    // the window manager's rule maximises it, or be said to be in it between
+    // two maximised states (mutter 48); it is restored only once it has
     // been seen maximised. Once restored, it is the desktop's and the
     // person's again as soon as it is maximised or minimised once more,
     // whatever size it came back at.
@@ -240,7 +259,11 @@ private:
         case Stage::Made:
         case Stage::Mapping:
             if (hidden && placed)
+            {
                 stage = Stage::AskedPlaced;
+                GdkWindow* surface = Surface();
+                askedAt = wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface));
+            }
             else if (placed)
                 stage = Stage::StartedPlaced;
             else if (!hidden)
@@ -250,7 +273,7 @@ private:
             }
             return;
         case Stage::AskedPlaced:
-            if (!hidden && placed)
+            if (SeenPlaced())
                 stage = Stage::StartedPlaced;
             else if (!hidden && WindowManagerHasItsSize())
                 FinishOnceCounted();
@@ -310,7 +333,10 @@ private:
 
     void Configured()
     {
-        if ((stage == Stage::AskedPlaced || stage == Stage::Restoring) && WindowManagerHasItsSize())
+        if (stage == Stage::AskedPlaced && SeenPlaced())
+            stage = Stage::StartedPlaced;
+        else if ((stage == Stage::AskedPlaced || stage == Stage::Restoring) &&
+                 WindowManagerHasItsSize())
             FinishOnceCounted();
     }
 
@@ -338,6 +364,8 @@ private:
     wxTopLevelWindow* window;
     wxSize made;
     wxPoint centredAt;
+    // Its size when it asked to be placed before its map.
+    wxSize askedAt;
     // Whether wxGTK still has to be told the frame.
     bool frameToCount;
     // Whether the frame the window manager answered with may be an empty one

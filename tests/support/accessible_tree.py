@@ -6,7 +6,7 @@ screen."""
 import warnings
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 from waits import poll
 
@@ -41,11 +41,21 @@ def wait_for_frame(pid, alive, ready, deadline_s, name):
             raise AssertionError(f"{name} ended before its window reached the accessibility "
                                  f"bus: {ended}")
         return find_frame(pid)
-    frame = poll(read, lambda found: found is not None and ready(found), deadline_s, step_s=0.1)
-    if frame is None or not ready(frame):
+    # A window laid out again as it opens (maximised by the desktop) may drop
+    # an accessible while a walk is under way: that walk has read nothing
+    # yet. The frame is the one found ready, not walked again.
+    found_ready = []
+
+    def ready_now(found):
+        if found is None or not ready(found):
+            return False
+        found_ready.append(found)
+        return True
+    poll(read, ready_now, deadline_s, step_s=0.1, not_yet=(GLib.GError,))
+    if not found_ready:
         raise AssertionError(f"{name}'s window did not reach the accessibility bus within "
                              f"{deadline_s} s")
-    return frame
+    return found_ready[-1]
 
 
 def program_ended(program):
