@@ -262,7 +262,8 @@ def assert_trace_readable():
 def wayland_toplevels():
     """The program's xdg toplevels in the order it made them, each as a dict:
     its title, the last window geometry it set (x, y, width, height on the
-    surface) and whether it still exists."""
+    surface), every size it set as its geometry, in order, and whether it
+    still exists."""
     toplevels, by_surface, by_toplevel = [], {}, {}
     for line in wayland_log().splitlines():
         if " -> " not in line:
@@ -270,7 +271,7 @@ def wayland_toplevels():
         made = re.search(rf"xdg_surface{AT}(\d+)\.get_toplevel\(new id xdg_toplevel{AT}(\d+)\)",
                          line)
         if made:
-            entry = {"title": None, "geometry": None, "alive": True}
+            entry = {"title": None, "geometry": None, "sizes": [], "alive": True}
             by_surface[made.group(1)] = by_toplevel[made.group(2)] = entry
             toplevels.append(entry)
             continue
@@ -281,8 +282,9 @@ def wayland_toplevels():
         geometry = re.search(rf"xdg_surface{AT}(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
                              r"(\d+), (\d+)\)", line)
         if geometry and geometry.group(1) in by_surface:
-            by_surface[geometry.group(1)]["geometry"] = tuple(
-                int(n) for n in geometry.groups()[1:])
+            entry = by_surface[geometry.group(1)]
+            entry["geometry"] = tuple(int(n) for n in geometry.groups()[1:])
+            entry["sizes"].append(entry["geometry"][2:])
             continue
         gone = re.search(rf"xdg_(surface|toplevel){AT}(\d+)\.destroy\(\)", line)
         if gone:
@@ -431,30 +433,12 @@ def where_it_opens(size):
 
 
 def wayland_geometries(title=None):
-    """Every window size the first toplevel, or the one with this title,
-    set as its geometry, in order."""
-    sizes, surfaces, toplevels = None, {}, {}
-    for line in wayland_log().splitlines():
-        if " -> " not in line:
-            continue
-        made = re.search(rf"xdg_surface{AT}(\d+)\.get_toplevel\(new id xdg_toplevel{AT}(\d+)\)",
-                         line)
-        if made:
-            toplevels[made.group(2)] = made.group(1)
-            surfaces[made.group(1)] = []
-            if title is None and sizes is None:
-                sizes = surfaces[made.group(1)]
-            continue
-        titled = re.search(rf'xdg_toplevel{AT}(\d+)\.set_title\("(.*)"\)', line)
-        if (title is not None and titled and titled.group(2) == title and
-                toplevels.get(titled.group(1)) in surfaces):
-            sizes = surfaces[toplevels[titled.group(1)]]
-            continue
-        geometry = re.search(rf"xdg_surface{AT}(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
-                             r"(\d+), (\d+)\)", line)
-        if geometry and geometry.group(1) in surfaces:
-            surfaces[geometry.group(1)].append(tuple(int(n) for n in geometry.groups()[3:]))
-    return sizes or []
+    """Every window size the first toplevel, or the last one with this
+    title, set as its geometry, in order."""
+    toplevels = [t for t in wayland_toplevels() if title is None or t["title"] == title]
+    if not toplevels:
+        return []
+    return toplevels[0 if title is None else -1]["sizes"]
 
 
 # ---- the window's content, as a screen reader finds it ----
