@@ -284,12 +284,14 @@ class Drenlow(Program):
         return dialogs[0] if dialogs else None
 
     def open_dialog(self):
-        """A real click on X11, a real key on the focused button on Wayland:
-        an action over AT-SPI would run the dialog inside the accessibility
+        """A real click on X11, a real key on the focused button on Wayland
+        and under GNOME, whose shell may still be placing a window it has
+        just shown (a click aimed then found the button not drawn yet): an
+        action over AT-SPI would run the dialog inside the accessibility
         bridge's call, which then answers nothing more until it closes."""
         button = [b for b in descendants(self.frame(), pyatspi.ROLE_PUSH_BUTTON)
                   if b.name == SHOW_LABEL][0]
-        if X11:
+        if X11 and not GNOME:
             point_at(*centre_of(button))
             run(["xdotool", "click", "1"], "clicking the show button")
         else:
@@ -303,7 +305,7 @@ class Drenlow(Program):
     def close_dialog(self):
         """Escape, a real key, as a person closes it."""
         text = descendants(self.dialog(), pyatspi.ROLE_TEXT)[0]
-        if X11:
+        if X11 and not GNOME:
             # With no window manager the keyboard goes where the pointer is.
             point_at(*centre_of(text))
             run(["xdotool", "key", "Escape"], "pressing Escape in the dialog")
