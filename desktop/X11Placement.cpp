@@ -125,6 +125,14 @@ private:
         if (!FramedInOwnState(frame))
             return false;
         frameToCount = false;
+        CountFrame(frame);
+        return true;
+    }
+
+    // wxGTK is told the frame, and the content shrinks by it. wxGTK has no
+    // public way to be told, so its protected record is written here alone.
+    void CountFrame(const wxTopLevelWindowGTK::DecorSize& frame)
+    {
         window->m_decorSize = frame;
         int width = 0;
         int height = 0;
@@ -132,7 +140,15 @@ private:
         const wxSize content = ContentFor(frame);
         if (content != wxSize(width, height))
             gtk_window_resize(GTK_WINDOW(Widget()), content.x, content.y);
-        return true;
+    }
+
+    // The work area of the monitor the window is on.
+    static GdkRectangle WorkAreaAt(GdkWindow* surface)
+    {
+        GdkRectangle area;
+        gdk_monitor_get_workarea(
+            gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
+        return area;
     }
 
     // The window manager has seen the window in its own state at the size
@@ -155,11 +171,8 @@ private:
         wxTopLevelWindowGTK::DecorSize frame;
         if (!FramedInOwnState(frame))
             return;
-        GdkWindow* surface = Surface();
         const wxSize content = ContentFor(frame);
-        GdkRectangle area;
-        gdk_monitor_get_workarea(
-            gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
+        const GdkRectangle area = WorkAreaAt(Surface());
         gtk_window_resize(GTK_WINDOW(Widget()), content.x, content.y);
         gtk_window_move(GTK_WINDOW(Widget()), KeptInside(area.x, area.width, made.x),
                         KeptInside(area.y, area.height, made.y));
@@ -180,14 +193,9 @@ private:
         frameMayComeLate = false;
         if (WindowManagerHasItsSize())
             return true;
-        window->m_decorSize = frame;
+        CountFrame(frame);
         if (isFrame)
             PutAtOwnSizeCentred();
-        else
-        {
-            const wxSize content = ContentFor(frame);
-            gtk_window_resize(GTK_WINDOW(Widget()), content.x, content.y);
-        }
         return true;
     }
 
@@ -226,9 +234,7 @@ private:
             return centredAt;
         GdkRectangle frame;
         gdk_window_get_frame_extents(parent, &frame);
-        GdkRectangle area;
-        gdk_monitor_get_workarea(
-            gdk_display_get_monitor_at_window(gdk_window_get_display(parent), parent), &area);
+        const GdkRectangle area = WorkAreaAt(parent);
         return wxPoint(
             KeptInside(area.x, area.width, made.x, frame.x + (frame.width - made.x) / 2),
             KeptInside(area.y, area.height, made.y, frame.y + (frame.height - made.y) / 2));
