@@ -454,9 +454,9 @@ def focus_kwin():
 
 def kwin_caption(drenlow, _texts):
     # KWin draws the box's title bar, and knows its title.
-    return poll(lambda: [w["caption"] for w in kwin_script.run_script(drenlow.process.pid)],
-                lambda titles: "Info" in titles) is not None and "Info" in [
-        w["caption"] for w in kwin_script.run_script(drenlow.process.pid)]
+    titles = poll(lambda: [w["caption"] for w in kwin_script.run_script(drenlow.process.pid)],
+                  lambda titles: "Info" in titles)
+    return titles is not None and "Info" in titles
 
 
 def ok_button(box):
