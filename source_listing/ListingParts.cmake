@@ -24,7 +24,7 @@ set(DRENLOW_LISTING_PARTS
     desktop/ScreenReaderNames.cpp
     desktop/PrimaryClaimGuard.cpp
     desktop/GtkClipboard.cpp
-    desktop/ThemeImageMemo.cpp
+    desktop/startup/ThemeImageMemo.cpp
     app/VantrelApp.cpp
 )
 # main(): in the program, not in the library the tests link.

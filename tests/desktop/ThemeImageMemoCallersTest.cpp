@@ -6,7 +6,7 @@
 // all go to gdk-pixbuf too, and nothing is kept.
 #include <gtest/gtest.h>
 
-#include "desktop/ThemeImageMemo.h"
+#include "desktop/startup/ThemeImageMemo.h"
 #include "ThemeImageMemoReleases.h"
 #include "support/WindowProbe.h"
 

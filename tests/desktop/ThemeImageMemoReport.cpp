@@ -5,7 +5,7 @@
 // or "theme image memo: absent" in a program without it; and first, once,
 //   theme image memo: release serves|stands aside
 // as ThemeImageMemoReleases.h says the memo must on the running release.
-#include "desktop/ThemeImageMemo.h"
+#include "desktop/startup/ThemeImageMemo.h"
 #include "ThemeImageMemoReleases.h"
 
 #include <gtk/gtk.h>

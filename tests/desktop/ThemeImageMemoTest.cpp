@@ -8,7 +8,7 @@
 // nothing, and every decode is gdk-pixbuf's.
 #include <gtest/gtest.h>
 
-#include "desktop/ThemeImageMemo.h"
+#include "desktop/startup/ThemeImageMemo.h"
 #include "ThemeImageMemoCaller.h"
 #include "ThemeImageMemoReleases.h"
 

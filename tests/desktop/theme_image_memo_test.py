@@ -11,7 +11,7 @@ Usage: theme_image_memo_test.py <pixels|soak> <Drenlow> <Drenlow without the mem
           each set; at scale 1 also a live change of theme under them
   soak    rounds of the source dialog, the copy's message box and the
           invert button, with the counts the report module prints
-          (tests/desktop/ThemeImageMemoReport.cpp); needs a private D-Bus
+          (tests/desktop/startup/ThemeImageMemoReport.cpp); needs a private D-Bus
           session for the accessibility bus
 Run inside with-xvfb.sh, on a screen large enough for two windows at scale 2.
 Settings come from xsettingsd, which this script starts and signals.

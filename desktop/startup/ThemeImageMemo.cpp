@@ -13,7 +13,7 @@
 // unasked (-DDRENLOW_THEME_IMAGE_MEMO does it).
 #ifdef DRENLOW_THEME_IMAGE_MEMO
 
-#include "desktop/ThemeImageMemo.h"
+#include "desktop/startup/ThemeImageMemo.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
