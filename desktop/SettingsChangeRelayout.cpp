@@ -1,39 +1,26 @@
-// Works around wxGTK 3.2 keeping each control's best size, once measured,
-// through a change of the desktop's font, text scale or theme. GTK restyles
-// its widgets, but the sizers go on using the old sizes, so GTK allocates
-// controls below their new minimum: labels are cut off and every check box
-// prints gtk_box_gadget_distribute criticals. A font the program made from a
-// control's default one (a smaller label, the source's monospace) is a
-// font of its own to wx, which GTK's change never reaches.
-// Upstream has no report of its own for this; the nearest, wxWidgets issue
-// #25733 (no new layout when the DPI changes), is open. Not fixed as of
-// wxWidgets 3.2.x.
-// A single-line text field cannot simply be measured again: wxGTK 3.2.2
-// takes part of its best height from the field's current allocation, so a
-// field measured after it has been laid out comes out taller than the same
-// field in a new window (and taller again at each new measure). Its size
-// is taken from a new, not yet laid out twin instead. No upstream report
-// found; not fixed as of wxWidgets 3.2.x.
+// After a change of the desktop's font, text scale or theme the window is
+// laid out again as if it had opened with the new settings, and its static
+// texts stay one line throughout.
 
 #include "desktop/Desktop.h"
 
 #ifdef DRENLOW_WITH_GTK
 
-#include "desktop/WidgetPiece.h"
+#include "desktop/Support.h"
 
-#include <wx/checkbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
 #include <map>
 #include <unordered_map>
-#include <vector>
 
 namespace
 {
 // A font the program makes from a control's default one, kept with the
-// control's widget: how the default is had and what is made of it.
+// control's widget: how the default is had and what is made of it. To wx it
+// is a font of the control's own, which GTK's change never reaches.
 struct MadeFont
 {
     wxVisualAttributes (*defaults)(wxWindowVariant);
@@ -203,33 +190,6 @@ wxTextCtrl* SingleLineField(wxWindow* control)
     return field != nullptr && field->IsSingleLine() ? field : nullptr;
 }
 
-// What a field of this style and font measures in a new window.
-wxSize FreshFieldSize(const wxTextCtrl* field)
-{
-    wxTextCtrl* twin = new wxTextCtrl(field->GetParent(), wxID_ANY, wxString(),
-                                      wxDefaultPosition, wxDefaultSize,
-                                      field->GetWindowStyleFlag());
-    twin->SetFont(field->GetFont());
-    const wxSize size = twin->GetBestSize();
-    twin->Destroy();
-    return size;
-}
-
-// What a check box of this label, style, font and state measures in a new
-// window.
-wxSize FreshBoxSize(const wxCheckBox* box)
-{
-    wxCheckBox* twin = new wxCheckBox(box->GetParent(), wxID_ANY, box->GetLabel(),
-                                      wxDefaultPosition, wxDefaultSize,
-                                      box->GetWindowStyleFlag());
-    twin->Set3StateValue(box->Get3StateValue());
-    if (twin->GetFont() != box->GetFont())
-        twin->SetFont(box->GetFont());
-    const wxSize size = twin->GetBestSize();
-    twin->Destroy();
-    return size;
-}
-
 // A change took up to 7 measures on Debian 12 and 13 on a quiet machine,
 // and 15 with six font-change tests at once (Debian 13).
 constexpr int kMostRounds = 30;
@@ -238,17 +198,12 @@ void MeasureAfterNextFrame(Relayout& relayout);
 
 // Once GTK has restyled and allocated the window, every control is
 // measured again: one measured while GTK restyled it may not have had all
-// of its new style yet. A check box is measured on a twin: after a change
-// of the text scale its mark keeps its place from the old font metrics
-// (GTK takes the mark's baseline from the box's own Pango context, whose
-// metrics stay those of the old resolution), so the box stays a pixel off
-// the height it has in a new window, however often it is measured. No
-// upstream report found; not fixed as of GTK 3.24.38 with Pango 1.50.
-// GTK goes on restyling for some frames after a change (a button's text
-// grows through the theme's transition), so the change is done once a
-// measure after a frame that restyled nothing finds nothing to resize, or
-// after kMostRounds measures: a theme that never stops restyling (an endless
-// animation) would have every control measured at every frame.
+// of its new style yet. GTK goes on restyling for some frames after a
+// change (a button's text grows through the theme's transition), so the
+// change is done once a measure after a frame that restyled nothing finds
+// nothing to resize, or after kMostRounds measures: a theme that never
+// stops restyling (an endless animation) would have every control measured
+// at every frame.
 void MeasureAgain(Relayout& relayout)
 {
     relayout.StopWaiting();
@@ -258,9 +213,7 @@ void MeasureAgain(Relayout& relayout)
     std::map<std::pair<long, wxString>, wxSize> fresh;
     bool resized = false;
     // The twins join the window's children while they are measured.
-    const wxWindowList& list = relayout.window->GetChildren();
-    const std::vector<wxWindow*> children(list.begin(), list.end());
-    for (wxWindow* child : children)
+    for (wxWindow* child : ControlsOf(relayout.window))
     {
         const wxSize before = child->GetBestSize();
         wxSize now;
@@ -270,16 +223,11 @@ void MeasureAgain(Relayout& relayout)
                                                  field->GetFont().GetNativeFontInfoDesc());
             auto known = fresh.find(kind);
             if (known == fresh.end())
-                known = fresh.emplace(kind, FreshFieldSize(field)).first;
+                known = fresh.emplace(kind, FreshBestSize(field)).first;
             now = known->second;
         }
-        else if (wxCheckBox* box = dynamic_cast<wxCheckBox*>(child))
-            now = FreshBoxSize(box);
         else
-        {
-            child->InvalidateBestSize();
-            now = child->GetBestSize();
-        }
+            now = FreshBestSize(child);
         if (now != before)
         {
             child->CacheBestSize(now);
@@ -332,7 +280,7 @@ void OnSettingChanged(GObject*, GParamSpec*, gpointer data)
         return;
     relayout.changing = true;
     relayout.rounds = 0;
-    for (wxWindow* child : relayout.window->GetChildren())
+    for (wxWindow* child : ControlsOf(relayout.window))
     {
         const MadeFont* font = static_cast<const MadeFont*>(
             g_object_get_data(G_OBJECT(child->GetHandle()), kMadeFont));
@@ -366,26 +314,36 @@ void OnRestyled(GtkWidget* widget, gpointer data)
         relayout->window->Layout();
 }
 
-void FollowWidget(Relayout& relayout, GtkWidget* widget, wxWindow* control)
+// Each widget of the control, internal ones too (a check box's or a
+// button's label).
+void FollowWidgets(Relayout& relayout, wxWindow* control)
 {
-    relayout.controls.emplace(widget, control);
-    relayout.Connect(widget, "style-updated", G_CALLBACK(OnRestyled), true);
-    if (GTK_IS_CONTAINER(widget))
-    {
-        struct Walk
-        {
-            Relayout& relayout;
-            wxWindow* control;
-        } walk{relayout, control};
-        // Internal children too: a check box's or a button's label.
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                Walk& into = *static_cast<Walk*>(data);
-                FollowWidget(into.relayout, child, into.control);
-            },
-            &walk);
-    }
+    ForEachWidget(control->GetHandle(), [&relayout, control](GtkWidget* widget) {
+        relayout.controls[widget] = control;
+        relayout.Connect(widget, "style-updated", G_CALLBACK(OnRestyled), true);
+    });
+}
+
+// The label stays one line: text that does not fit runs to the label's end
+// and is cut there, as any control too wide for the window is.
+void OnWrapChanged(GObject* label, GParamSpec*, gpointer)
+{
+    if (gtk_label_get_line_wrap(GTK_LABEL(label)))
+        gtk_label_set_line_wrap(GTK_LABEL(label), FALSE);
+}
+
+// wxGTK turns GTK's line wrapping on for every static text, and again after
+// each best-size query, so a label given less width than its text wraps
+// into a second line below its one-line box, where nothing of it shows. No
+// upstream report found; wxWidgets 3.2.2 and 3.2.8.
+void KeepOnOneLine(Relayout& relayout, wxWindow* control)
+{
+    wxStaticText* text = dynamic_cast<wxStaticText*>(control);
+    if (text == nullptr || !GTK_IS_LABEL(text->GetHandle()))
+        return;
+    GtkWidget* label = text->GetHandle();
+    gtk_label_set_line_wrap(GTK_LABEL(label), FALSE);
+    relayout.Connect(label, "notify::wrap", G_CALLBACK(OnWrapChanged));
 }
 } // namespace
 
@@ -397,12 +355,19 @@ void MakeFontFromDefault(wxWindow* control, wxVisualAttributes (*defaults)(wxWin
                            [](gpointer font) { delete static_cast<MadeFont*>(font); });
 }
 
+// wxGTK 3.2 keeps each control's best size through a change of the
+// desktop's settings, so GTK allocates controls below their new minimum;
+// nearest report https://github.com/wxWidgets/wxWidgets/issues/25733 (open;
+// wxWidgets 3.2.2 and 3.2.8).
 void FollowDesktopSettings(wxTopLevelWindow* window)
 {
     // It goes with the window's widget.
     Relayout* relayout = new Relayout(window);
-    for (wxWindow* child : window->GetChildren())
-        FollowWidget(*relayout, child->GetHandle(), child);
+    for (wxWindow* control : ControlsOf(window))
+    {
+        FollowWidgets(*relayout, control);
+        KeepOnOneLine(*relayout, control);
+    }
     for (const char* setting : kSettings)
         relayout->Connect(gtk_widget_get_settings(window->GetHandle()), setting,
                           G_CALLBACK(OnSettingChanged));

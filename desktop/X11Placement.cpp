@@ -1,34 +1,8 @@
-// Works around five faults in how a top-level window is placed on X11
-// (Xwayland included), all seen in wxWidgets 3.2.2 and 3.2.8 (Debian 12 and
-// 13):
-// - under a window manager that does not announce _NET_REQUEST_FRAME_EXTENTS
-//   (KWin 5.27 and 6.3) wxGTK never counts the frame, and the title bar
-//   comes on top of the size made. No report found; neighbours: wxWidgets
-//   #25348 (mended for 3.3.0 by #25349) and #23041.
-// - under one that announces it (openbox) wxGTK realizes the frame early to
-//   wait for the answer, and GTK maps it at the origin. No report found.
-// - GTK 3 centres a dialog on its parent by putting the dialog's frame where
-//   its content would be centred, a title bar's height low (20 px under
-//   openbox, 41 under KWin, whose frame wxGTK has not counted yet), and
-//   keeps it on the screen no more than the window manager does. No report
-//   found; GTK 3.24.38 and 3.24.49.
-// - a window that opens maximised has no size of its own to come back to:
-//   the window manager records wxGTK's 2 × 1 placeholder, or nothing.
-//   No report found; nearest wxWidgets #25362 (open).
-// - mutter 48 answers _NET_REQUEST_FRAME_EXTENTS with no frame (0, 0, 0, 0)
-//   and gives the real one only once the window is mapped; wxGTK counts the
-//   empty one and the frame comes out a title bar taller than made
-//   (720 × 679), centred for the size made. No report found; mutter 48.7
-//   (Debian 13), not 43.8 (Debian 12), which answers with the real frame.
-//   The same mutter, mapping a window that asked to open maximised, says it
-//   maximised, then not, then maximised again within a few milliseconds,
-//   all before it gives the window the maximised size; taken for a restore,
-//   that brief state lost the one real restore that comes later, and the
-//   window came back at wxGTK's 2 × 1 placeholder. No report found; mutter
-//   48.7, not 43.8.
+// A top-level window on X11 (Xwayland included) is seen at the size it was
+// made with, a frame opens centred, a dialog centred on its window, and a
+// frame comes back so from a maximised start.
 
 #include "desktop/Support.h"
-#include "desktop/WidgetPiece.h"
 
 #ifdef DRENLOW_WITH_GTK
 
@@ -116,7 +90,10 @@ private:
 
     // Where wxGTK does not learn the frame before the first show, it is told
     // once the window is up in its own state, and the content shrinks by it;
-    // false while that is still to come.
+    // false while that is still to come. Under a window manager that does not
+    // announce _NET_REQUEST_FRAME_EXTENTS (KWin) wxGTK never counts the frame
+    // and the title bar comes on top of the size made. No upstream report
+    // found; wxWidgets 3.2.2 and 3.2.8, KWin 5.27 and 6.3.
     bool FrameCounted()
     {
         wxTopLevelWindowGTK::DecorSize frame;
@@ -129,8 +106,10 @@ private:
         return true;
     }
 
-    // wxGTK is told the frame, and the content shrinks by it. wxGTK has no
-    // public way to be told, so its protected record is written here alone.
+    // wxGTK is told the frame, and the content shrinks by it. wxGTK 3.2 has
+    // no public way to be told, so its protected record is written here
+    // alone; wx's own update keeps it from then on, a second window and a
+    // new window manager's frame included.
     void CountFrame(const wxTopLevelWindowGTK::DecorSize& frame)
     {
         window->m_decorSize = frame;
@@ -182,6 +161,9 @@ private:
     // window with a title bar is one still to come, and wxGTK has counted
     // it; once the real one is there, the window gets its size made again,
     // its frame centred as it was to be. false while it is still to come.
+    // mutter 48 answers with (0, 0, 0, 0) and gives the real frame once the
+    // window is mapped: 720 × 679, centred for the size made. No upstream
+    // report found; mutter 48.7, not 43.8.
     bool LateFrameCounted()
     {
         wxTopLevelWindowGTK::DecorSize frame;
@@ -210,7 +192,10 @@ private:
     // As the window is shown, its place is said to GTK, so that it reaches
     // the window manager with the map: for a frame, the one the toolkit's own
     // centring gave it, made for the size the frame is seen at; a dialog's
-    // frame centred on its parent's.
+    // frame centred on its parent's. Where the window manager answers
+    // _NET_REQUEST_FRAME_EXTENTS (openbox), wxGTK realizes the frame early to
+    // wait for the answer, and GTK maps it at the origin. No upstream report
+    // found; wxWidgets 3.2.2 and 3.2.8.
     void Shown()
     {
         if (stage != Stage::Made)
@@ -222,11 +207,13 @@ private:
         gtk_window_move(GTK_WINDOW(Widget()), at.x, at.y);
     }
 
-    // On the parent's frame as the window manager shows it: wx's rectangle
-    // holds the parent's content after its restore from a maximised start
-    // (41 px low under KWin). Kept inside the work area, title bar first,
-    // which not every window manager does itself (openbox lets it reach
-    // below the screen). No report found; wxWidgets 3.2.2 and 3.2.8.
+    // GTK 3 centres a dialog by putting its frame where its content would
+    // be centred, a title bar's height low (20 px under openbox), on wx's
+    // rectangle of the parent, which holds the parent's content after its
+    // restore from a maximised start (41 px low under KWin); and openbox
+    // lets it reach below the screen. So it goes on the parent's frame as
+    // the window manager shows it, kept inside the work area, title bar
+    // first. No upstream report found; GTK 3.24.38 and 3.24.49.
     wxPoint CentredOnParent() const
     {
         GdkWindow* parent = gtk_widget_get_window(window->GetParent()->GetHandle());
@@ -241,7 +228,10 @@ private:
     }
 
     // Maximised on the screen: in the desktop's state, and at a size the
-    // desktop gave it, not the one it had when it asked.
+    // desktop gave it, not the one it had when it asked. mutter 48 says a
+    // window that asked to open maximised is maximised, then not, then
+    // maximised again as it maps it, before it gives it the maximised size.
+    // No upstream report found; mutter 48.7, not 43.8.
     bool SeenPlaced() const
     {
         GdkWindow* surface = Surface();
@@ -301,7 +291,11 @@ private:
     }
 
     // A dialog only has its frame to count; a frame comes back at its own
-    // size unless the window manager already brings it back so.
+    // size unless the window manager already brings it back so. A window
+    // that opens maximised leaves the window manager no size of its own to
+    // restore to: wxGTK's 2 × 1 placeholder, or nothing. No upstream report
+    // found, nearest https://github.com/wxWidgets/wxWidgets/issues/25362
+    // (open); wxWidgets 3.2.2 and 3.2.8.
     void Restored()
     {
         if (!isFrame)
@@ -385,9 +379,7 @@ private:
 
 void PlaceOnX11(wxTopLevelWindow* window)
 {
-    GdkScreen* screen = gdk_screen_get_default();
-    if (!GDK_IS_X11_SCREEN(screen))
-        return;
+    GdkScreen* screen = gtk_widget_get_screen(window->GetHandle());
     // Where the window manager answers the request, wxGTK counts the frame.
     const bool countFrame = !gdk_x11_screen_supports_net_wm_hint(
         screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"));

@@ -13,17 +13,12 @@ set(DRENLOW_LISTING_PARTS
     mask/Handlers.cpp
     source_listing/SourceActions.cpp
     app/FrameShutdown.cpp
-    desktop/ProgramName.cpp
     desktop/Support.cpp
     desktop/TopLevelWindow.cpp
     desktop/X11Placement.cpp
-    desktop/OneLineLabels.cpp
-    desktop/WaylandShadowSize.cpp
-    desktop/WaylandMaximisedStart.cpp
+    desktop/WaylandWindow.cpp
     desktop/SettingsChangeRelayout.cpp
-    desktop/ScreenReaderNames.cpp
-    desktop/PrimaryClaimGuard.cpp
-    desktop/GtkClipboard.cpp
+    desktop/Clipboard.cpp
     desktop/startup/ThemeImageMemo.cpp
     app/VantrelApp.cpp
 )

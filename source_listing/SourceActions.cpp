@@ -54,9 +54,7 @@ void VantrelFrame::OnShowClicked(wxCommandEvent& WXUNUSED(event))
     // The fit leaves the text control's small best size as the minimum; the
     // dialog itself still opens at its 720 × 480.
     dlg.SetSize(wxSize(720, 480));
-    KeepWindowAsMade(&dlg);
-    KeepCopyThroughSelections(&dlg);
-    FollowDesktopSettings(&dlg);
+    FitToDesktop(&dlg);
 
     // With no Cancel button the toolkit maps Escape to nothing; close on it
     // as any desktop dialog does.

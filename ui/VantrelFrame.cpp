@@ -112,14 +112,10 @@ VantrelFrame::VantrelFrame(const wxString& title)
     SetSizer(topSizer, true);
     Centre(wxBOTH);
     // What the desktop shows of the window: 720 × 640 and centred wherever
-    // it runs, with the application's own icon.
-    KeepWindowAsMade(this);
-    KeepCopyThroughSelections(this);
-    FollowDesktopSettings(this);
+    // it runs, with the application's own icon. Screen readers announce each
+    // field by its label or its core.
+    FitToDesktop(this);
     SetApplicationIcon(this);
-    // Screen readers announce each field by its label or its core; only
-    // accessibility data changes, never what the window shows or does.
-    NameFieldsForScreenReaders(this);
 
     // Bound on the controls themselves, so these events end here and never
     // reach the catch-all entries of the event table.

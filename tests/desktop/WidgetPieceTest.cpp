@@ -3,7 +3,7 @@
 // two pieces on one widget are two.
 #include <gtest/gtest.h>
 
-#include "desktop/WidgetPiece.h"
+#include "desktop/Support.h"
 
 namespace
 {

@@ -1,20 +1,11 @@
-// Works around wxGTK 3.2.2 counting GTK's client-side shadow in a top-level
-// window's size on Wayland: a window sized before its first show, while the
-// decorations are not known yet, opens at that size less the shadow. The
-// report that matches is wxWidgets #25348, whose discussion names this case
-// and leaves it open (its pull request #25349 mends only the X11 side, for
-// 3.3.0); #23041, often cited beside it, was mended before 3.2.2. Seen in
-// wxWidgets 3.2.2 and 3.2.8 (Debian 12 and 13, weston 10 and 14, GNOME 43
-// and 48).
+// A window on a Wayland compositor is seen at the size it was made with, at
+// its first commit too, and comes back so from a maximised start.
 
 #include "desktop/Support.h"
-#include "desktop/WidgetPiece.h"
 
 #ifdef DRENLOW_WITH_GTK
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
 
 namespace
 {
@@ -135,16 +126,16 @@ void OnRealized(GtkWidget* widget, gpointer data)
                                             G_CALLBACK(OnLaidOut), true);
 }
 
-}
+} // namespace
 
-// On Wayland wxGTK counts the shadow around GTK's own title bar in a
-// top-level window's size, so the visible window (title bar included, shadow
-// excluded) comes out about 52 pixels smaller each way than asked and cuts
-// the content off; this grows it to the size the window was made with.
+// wxGTK counts the shadow around GTK's own title bar in the size of a
+// window sized before its first show, so the window opens about 52 px
+// smaller each way than made, content cut off; this grows it back.
+// https://github.com/wxWidgets/wxWidgets/issues/25348 names the case and
+// leaves it open (its pull request 25349 mends X11 only, for 3.3.0);
+// wxWidgets 3.2.2 and 3.2.8.
 void KeepVisibleSizeOnWayland(wxTopLevelWindow* window)
 {
-    if (!OnWayland(gdk_display_get_default()))
-        return;
     // It goes with the window's widget, or once the size is right.
     SizeKeeper* keeper = new SizeKeeper(window->GetHandle(), window->GetSize());
     keeper->Connect(window->GetHandle(), "size-allocate", G_CALLBACK(OnAllocated), true);
@@ -154,11 +145,65 @@ void KeepVisibleSizeOnWayland(wxTopLevelWindow* window)
         keeper->Connect(window->GetHandle(), "realize", G_CALLBACK(OnRealized), true);
 }
 
-#else
-
-void KeepVisibleSizeOnWayland(wxTopLevelWindow*)
+namespace
 {
+// GTK 3 keeps a window that opened maximised at the maximised size once the
+// compositor restores it and leaves the size to the window (KWin's configure
+// of 0 × 0): under the compositor's title bar it has no size of its own to
+// go back to. No upstream report found; GTK 3.24.38 and 3.24.49 under KWin
+// 5.27 and 6.3.
+class MaximisedStartRestore : public WidgetPiece
+{
+public:
+    MaximisedStartRestore(GtkWidget* widget, wxSize size) : WidgetPiece(widget), made(size)
+    {
+        Connect(widget, "map-event", G_CALLBACK(OnMapped), true);
+    }
+
+private:
+    // The state the window maps in decides: its own, and there is nothing
+    // to do; placed by the desktop, and its first restore takes it back to
+    // the size made, from where the desktop and the person size it. Under a
+    // title bar of GTK's own, the size GTK is given is the content's.
+    void Mapped()
+    {
+        if (!PlacedByDesktop(gtk_widget_get_window(Widget())) ||
+            gtk_style_context_has_class(gtk_widget_get_style_context(Widget()), "csd"))
+        {
+            LetGo();
+            return;
+        }
+        Connect(Widget(), "window-state-event", G_CALLBACK(OnStateChanged), true);
+    }
+
+    void StateChanged(GdkWindowState state)
+    {
+        if ((state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) != 0 ||
+            PlacedByDesktop(gtk_widget_get_window(Widget())))
+            return;
+        gtk_window_resize(GTK_WINDOW(Widget()), made.x, made.y);
+        LetGo();
+    }
+
+    static gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        static_cast<MaximisedStartRestore*>(data)->Mapped();
+        return FALSE;
+    }
+
+    static gboolean OnStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data)
+    {
+        static_cast<MaximisedStartRestore*>(data)->StateChanged(event->new_window_state);
+        return FALSE;
+    }
+
+    wxSize made;
+};
+} // namespace
+
+void RestoreMaximisedStartOnWayland(wxTopLevelWindow* window)
+{
+    new MaximisedStartRestore(window->GetHandle(), window->GetSize());
 }
 
-#endif // GDK_WINDOWING_WAYLAND
 #endif
