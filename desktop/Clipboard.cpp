@@ -170,10 +170,11 @@ public:
     {
         if (!PrimaryClaimsEmptyIt())
             return;
-        ForEachWidget(window, [](GtkWidget* widget) {
-            // A handler with no state of its own, which goes with the widget.
+        // The handlers go with the window.
+        WidgetPiece* watch = new WidgetPiece(window);
+        ForEachWidget(window, [watch](GtkWidget* widget) {
             if (GTK_IS_ENTRY(widget) || GTK_IS_TEXT_VIEW(widget))
-                g_signal_connect(widget, "event-after", G_CALLBACK(AfterInput), nullptr);
+                watch->Connect(widget, "event-after", G_CALLBACK(AfterInput));
         });
     }
 
