@@ -165,7 +165,8 @@ private:
 // own widget shows the font the program gave it. A multi-line text takes
 // its new font by being filled again, which puts the caret at the end and
 // the view at the caret; the caret goes back where it was, and the view to
-// the line the reader had at its top.
+// the line the reader had at its top. No upstream report found; wxWidgets
+// 3.2.2 and 3.2.8.
 void MakeAgain(wxWindow* control, const MadeFont& font)
 {
     const wxFont made = font.make(font.defaults(control->GetWindowVariant()).font);
