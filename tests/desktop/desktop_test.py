@@ -112,7 +112,9 @@ process = None
 frame = None
 work = None
 x_window = None
-wm = None
+# The window managers started, in order; each later one replaced the one
+# before.
+wms = []
 x_events = None
 watchers = []
 last_double_click = 0.0
@@ -833,29 +835,43 @@ def maximising_rule():
 
 
 def wm_log():
-    try:
-        with open(os.path.join(work, "wm.log"), encoding="utf-8", errors="replace") as log:
-            return log.read()[-2000:]
-    except OSError:
-        return ""
+    """What the window managers said, the last one's last."""
+    said = ""
+    for name in ("wm.log", "next-wm.log"):
+        try:
+            with open(os.path.join(work, name), encoding="utf-8", errors="replace") as log:
+                said += log.read()
+        except OSError:
+            pass
+    return said[-2000:]
 
 
-def start_window_manager():
-    global wm
+def wm_check_window():
+    """The window by which the running window manager announces itself."""
+    out = run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    found = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(found.group(1), 16) if found else None
+
+
+def start_window_manager(name=SETUP, log_name="wm.log"):
+    """The window manager, and once it has taken over the display. One
+    started while another runs replaces it."""
+    before = wm_check_window()
     # In a process group of its own, with everything it starts: KWin has
     # its own session bus, on which it starts the services that handle its
     # shortcuts, and these go with it.
-    command = list(WINDOW_MANAGERS[SETUP])
-    if MAXIMISED == WM_RULE:
+    command = list(WINDOW_MANAGERS[name])
+    if "--replace" not in command:
+        command.append("--replace")
+    if MAXIMISED == WM_RULE and name == SETUP:
         command += ["--config-file", maximising_rule()]
     # What it says goes into a failure's message.
-    with open(os.path.join(work, "wm.log"), "w") as log:
-        wm = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
-                              start_new_session=True)
-    managed = poll(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                   lambda out: "window id" in out, START_DEADLINE_S)
-    if "window id" not in managed:
-        raise AssertionError(f"{SETUP} did not take over the display")
+    with open(os.path.join(work, log_name), "w") as log:
+        wms.append(subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True))
+    managed = poll(wm_check_window, lambda w: w is not None and w != before, START_DEADLINE_S)
+    if managed is None or managed == before:
+        raise AssertionError(f"{name} did not take over the display: {wm_log()!r}")
 
 
 def start_panel():
@@ -953,11 +969,49 @@ def tearDownModule():
     for watcher in watchers:
         watcher.terminate()
         watcher.wait()
-    if wm is not None:
-        os.killpg(wm.pid, signal.SIGTERM)
-        wm.wait()
+    for manager in wms:
+        # One that was replaced may have ended with all it started.
+        try:
+            os.killpg(manager.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        manager.wait()
     if work is not None:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def assert_content_inside(test):
+    """The content's corners lie inside the window: the content area, the
+    version label along the bottom, the note field at the end of each row
+    and the show button."""
+    area = content_rect()
+    test.assertIsNotNone(area)
+    everything = descendants(frame)
+    panels = [a for a in everything if a.getRole() == pyatspi.ROLE_PANEL
+              and any(c is not None and c.name == "HEX mask:" for c in a)]
+    labels = [a for a in everything if a.getRole() == pyatspi.ROLE_LABEL
+              and a.name.startswith("This is version 1. ")]
+    test.assertEqual(len(panels), 1, "the content area")
+    test.assertEqual(len(labels), 1, "the version label")
+    rows = [("content area", panels[0]), ("version label", labels[0])]
+    for core in range(7, 64, 8):
+        notes = [a for a in everything if a.getRole() == pyatspi.ROLE_TEXT
+                 and a.name == f"Core C{core:02d} note"]
+        test.assertEqual(len(notes), 1, f"C{core:02d}")
+        rows.append((f"note field of C{core:02d}", notes[0]))
+    rows.append(("show button", show_button()))
+    for name, accessible in rows:
+        with test.subTest(name):
+            test.assertTrue(inside(extents(accessible), area),
+                            f"{extents(accessible)} is not inside {area}")
+
+
+def show_button():
+    buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and a.name == "Show source code"]
+    if len(buttons) != 1:
+        raise AssertionError(f"{len(buttons)} show buttons")
+    return buttons[0]
 
 
 class DesktopWindowTest(unittest.TestCase):
@@ -1027,29 +1081,7 @@ class DesktopWindowTest(unittest.TestCase):
                          f"places of the window at {now[2]} x {now[3]}")
 
     def test_content_lies_inside_the_window(self):
-        area = content_rect()
-        self.assertIsNotNone(area)
-        everything = descendants(frame)
-        panels = [a for a in everything if a.getRole() == pyatspi.ROLE_PANEL
-                  and any(c is not None and c.name == "HEX mask:" for c in a)]
-        labels = [a for a in everything if a.getRole() == pyatspi.ROLE_LABEL
-                  and a.name.startswith("This is version 1. ")]
-        self.assertEqual(len(panels), 1, "the content area")
-        self.assertEqual(len(labels), 1, "the version label")
-        rows = [("content area", panels[0]), ("version label", labels[0])]
-        for core in range(7, 64, 8):
-            notes = [a for a in everything if a.getRole() == pyatspi.ROLE_TEXT
-                     and a.name == f"Core C{core:02d} note"]
-            self.assertEqual(len(notes), 1, f"C{core:02d}")
-            rows.append((f"note field of C{core:02d}", notes[0]))
-        buttons = [a for a in everything if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                   and a.name == "Show source code"]
-        self.assertEqual(len(buttons), 1)
-        rows.append(("show button", buttons[0]))
-        for name, accessible in rows:
-            with self.subTest(name):
-                self.assertTrue(inside(extents(accessible), area),
-                                f"{extents(accessible)} is not inside {area}")
+        assert_content_inside(self)
 
     def test_icon_is_the_applications_own(self):
         if not X11:
@@ -1131,15 +1163,22 @@ def assert_dialog_placed(test):
                              f"{window} inside the work area {area}")
 
 
-def open_dialog():
-    buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
-               and a.name == "Show source code"]
-    if len(buttons) != 1:
-        raise AssertionError(f"{len(buttons)} show buttons")
-    # Returns at once, while the dialog runs in its own loop.
-    buttons[0].queryAction().doAction(0)
+def open_dialog(by_click=False):
+    """The source dialog opened by the show button's own action, or by a
+    person's click on its middle (X11), and settled."""
+    button = show_button()
+    aimed = None
+    if by_click:
+        x, y, w, h = extents(button)
+        aimed = (x + w // 2, y + h // 2)
+        pointer_to(*aimed)
+        run("xdotool", "click", "1")
+    else:
+        # Returns at once, while the dialog runs in its own loop.
+        button.queryAction().doAction(0)
     if not poll(dialog_shown, bool, START_DEADLINE_S):
-        raise AssertionError("the source dialog did not open")
+        how = f"a click at {aimed}" if aimed else "the button's action"
+        raise AssertionError(f"the source dialog did not open on {how}")
     got = poll(dialog_rect, lambda r: r is not None and r[2:] == (DIALOG_WIDTH, DIALOG_HEIGHT),
                SETTLE_DEADLINE_S)
     # Placed, and still there once the program has done all it does.
