@@ -3,7 +3,8 @@ lies inside it, its icon and the name it goes by, and its close.
 
 Usage: desktop_test.py <set-up> <Drenlow> <installed desktop entry> [<maximised>]
 DRENLOW_DESKTOP_CHECKS picks what an unmaximised start checks (CHECKS
-below): size_place_and_name (the default), idle_and_persons_size or close.
+below): size_place_and_name (the default), idle_and_persons_size, close,
+dialog_over_a_window_moved_low or dialog_opened_again.
 <set-up> is one of:
   bare     X11 with no window manager (run inside with-xvfb.sh)
   openbox  X11 under openbox, which this script starts (inside with-xvfb.sh)
@@ -1385,6 +1386,35 @@ class DialogOverAMovedWindowTest(unittest.TestCase):
         self.assertEqual(frame_rect(), moved)
 
 
+def assert_dialog_opens(test, under, openings=("first", "second")):
+    """The source dialog opened by a person's click and closed with Escape,
+    by default twice: each time at its own size, centred on the window, as
+    the first window it opens after the main one and as one opened after
+    another has come and gone."""
+    for opening in openings:
+        with test.subTest(opening=opening, under=under):
+            open_dialog(by_click=True)
+            try:
+                rect = dialog_rect()
+                test.assertIsNotNone(rect, "the desktop reports no geometry for the dialog")
+                test.assertEqual(rect[2:], (DIALOG_WIDTH, DIALOG_HEIGHT),
+                                 f"the dialog {rect} opened the {opening} time under {under}")
+                assert_dialog_placed(test)
+            finally:
+                close_dialog()
+
+
+class DialogOpenedAgainTest(unittest.TestCase):
+    """The source dialog as a person opens it, with a click on its button,
+    and again once closed (X11, where the program learns the frame of each
+    window from the window manager)."""
+
+    def test_dialog_opened_by_a_click_and_again_after_its_close(self):
+        if not X11 or SETUP == "bare":
+            self.skipTest("a window manager frames the dialog on X11 only")
+        assert_dialog_opens(self, SETUP)
+
+
 class WindowCloseTest(unittest.TestCase):
     """Runs after the others: it ends the program."""
 
@@ -1422,6 +1452,7 @@ CHECKS = {
     "idle_and_persons_size": [IdleAndPersonsSizeTest],
     "close": [WindowCloseTest],
     "dialog_over_a_window_moved_low": [DialogOverAMovedWindowTest],
+    "dialog_opened_again": [DialogOpenedAgainTest],
 }
 
 
