@@ -4,7 +4,8 @@ lies inside it, its icon and the name it goes by, and its close.
 Usage: desktop_test.py <set-up> <Drenlow> <installed desktop entry> [<maximised>]
 DRENLOW_DESKTOP_CHECKS picks what an unmaximised start checks (CHECKS
 below): size_place_and_name (the default), idle_and_persons_size, close,
-dialog_over_a_window_moved_low or dialog_opened_again.
+dialog_over_a_window_moved_low, dialog_opened_again or
+window_manager_replaced (by DRENLOW_TEST_NEXT_WINDOW_MANAGER).
 <set-up> is one of:
   bare     X11 with no window manager (run inside with-xvfb.sh)
   openbox  X11 under openbox, which this script starts (inside with-xvfb.sh)
@@ -50,6 +51,9 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 SETUP, PROGRAM, DESKTOP_ENTRY = sys.argv[1], sys.argv[2], sys.argv[3]
 MAXIMISED = sys.argv[4] if len(sys.argv) > 4 else None
 WM_RULE = "wm-rule"
+# With DRENLOW_TEST_NEXT_WINDOW_MANAGER (one of WINDOW_MANAGERS), the
+# window_manager_replaced check has that one take over from the first.
+NEXT_WM = os.environ.get("DRENLOW_TEST_NEXT_WINDOW_MANAGER")
 # The window managers this script starts; a person double-clicks a title bar
 # under each to maximise or restore.
 WINDOW_MANAGERS = {
@@ -1415,6 +1419,54 @@ class DialogOpenedAgainTest(unittest.TestCase):
         assert_dialog_opens(self, SETUP)
 
 
+def framed_anew(old_frame):
+    """The window framed again by the window manager now running: a frame
+    that is not the old one round it, shown in the normal state, with the
+    frame's extents on it."""
+    shown = x_root_child(x_window)
+    if shown in (None, x_window, old_frame):
+        return False
+    if "IsViewable" not in run("xwininfo", "-id", str(x_window)):
+        return False
+    return ("Normal" in (x_property(x_window, "WM_STATE") or "") and
+            x_frame_extents(x_window) is not None)
+
+
+class WindowManagerReplacedTest(unittest.TestCase):
+    """Another window manager takes over the display while the window is up
+    (NEXT_WM, started with --replace). By then the window's size may be a
+    person's own, so like any X window it keeps its content, at its size,
+    and the new manager's frame comes round it where the old frame began;
+    the dialogs it opens from then on are the new manager's to frame, at
+    their own size, centred on the window."""
+
+    def test_window_and_its_dialog_under_the_next_window_manager(self):
+        if SETUP not in WINDOW_MANAGERS or NEXT_WM not in WINDOW_MANAGERS:
+            self.skipTest("one window manager replaces another on X11 only")
+        # A dialog has come and gone under the first.
+        assert_dialog_opens(self, SETUP, ("first",))
+        before, content = frame_rect(), x_client_rect(x_window)
+        old_frame = x_root_child(x_window)
+        start_window_manager(NEXT_WM, "next-wm.log")
+        if not poll(lambda: framed_anew(old_frame), bool, START_DEADLINE_S):
+            self.fail(f"{NEXT_WM} did not frame the window within {START_DEADLINE_S} s: the "
+                      f"window's frame is {x_root_child(x_window)} (it was {old_frame}), "
+                      f"its state {x_property(x_window, 'WM_STATE')}; {wm_log()!r}")
+        left, right, top, bottom = x_frame_extents(x_window)
+        want = (before[0], before[1], content[2] + left + right, content[3] + top + bottom)
+        got = poll(frame_rect, want, SETTLE_DEADLINE_S)
+        if got == want:
+            wait_until_quiet()
+            got = frame_rect()
+        self.assertEqual(got, want, f"the frame under {SETUP} was {before} round the content "
+                         f"{content}; {NEXT_WM} frames it with {left, right, top, bottom}")
+        self.assertEqual(x_client_rect(x_window)[2:], content[2:], "the content's size")
+        assert_content_inside(self)
+        assert_dialog_opens(self, NEXT_WM)
+        # The next maximise is the new manager's, and brings it back there.
+        maximise_and_restore(got)
+
+
 class WindowCloseTest(unittest.TestCase):
     """Runs after the others: it ends the program."""
 
@@ -1453,6 +1505,7 @@ CHECKS = {
     "close": [WindowCloseTest],
     "dialog_over_a_window_moved_low": [DialogOverAMovedWindowTest],
     "dialog_opened_again": [DialogOpenedAgainTest],
+    "window_manager_replaced": [WindowManagerReplacedTest],
 }
 
 
