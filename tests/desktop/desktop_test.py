@@ -1452,14 +1452,21 @@ class WindowManagerReplacedTest(unittest.TestCase):
             self.fail(f"{NEXT_WM} did not frame the window within {START_DEADLINE_S} s: the "
                       f"window's frame is {x_root_child(x_window)} (it was {old_frame}), "
                       f"its state {x_property(x_window, 'WM_STATE')}; {wm_log()!r}")
-        left, right, top, bottom = x_frame_extents(x_window)
-        want = (before[0], before[1], content[2] + left + right, content[3] + top + bottom)
-        got = poll(frame_rect, want, SETTLE_DEADLINE_S)
+
+        def seen_and_wanted():
+            """The frame, and where the new frame round the old content
+            begins and ends, by the extents the new manager has put on it."""
+            left, right, top, bottom = x_frame_extents(x_window) or (0, 0, 0, 0)
+            return frame_rect(), (before[0], before[1], content[2] + left + right,
+                                  content[3] + top + bottom)
+
+        got, want = poll(seen_and_wanted, lambda s: s[0] == s[1], SETTLE_DEADLINE_S)
         if got == want:
             wait_until_quiet()
-            got = frame_rect()
+            got, want = seen_and_wanted()
         self.assertEqual(got, want, f"the frame under {SETUP} was {before} round the content "
-                         f"{content}; {NEXT_WM} frames it with {left, right, top, bottom}")
+                         f"{content}; {NEXT_WM} frames it with the extents "
+                         f"{x_frame_extents(x_window)}")
         self.assertEqual(x_client_rect(x_window)[2:], content[2:], "the content's size")
         assert_content_inside(self)
         assert_dialog_opens(self, NEXT_WM)
