@@ -3,7 +3,9 @@ lies inside it, its icon and the name it goes by, and its close.
 
 Usage: desktop_test.py <set-up> <Drenlow> <installed desktop entry> [<maximised>]
 DRENLOW_DESKTOP_CHECKS picks what an unmaximised start checks (CHECKS
-below): size_place_and_name (the default), idle_and_persons_size or close.
+below): size_place_and_name (the default), idle_and_persons_size, close,
+dialog_over_a_window_moved_low, dialog_opened_again or
+window_manager_replaced (by DRENLOW_TEST_NEXT_WINDOW_MANAGER).
 <set-up> is one of:
   bare     X11 with no window manager (run inside with-xvfb.sh)
   openbox  X11 under openbox, which this script starts (inside with-xvfb.sh)
@@ -49,6 +51,9 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 SETUP, PROGRAM, DESKTOP_ENTRY = sys.argv[1], sys.argv[2], sys.argv[3]
 MAXIMISED = sys.argv[4] if len(sys.argv) > 4 else None
 WM_RULE = "wm-rule"
+# With DRENLOW_TEST_NEXT_WINDOW_MANAGER (one of WINDOW_MANAGERS), the
+# window_manager_replaced check has that one take over from the first.
+NEXT_WM = os.environ.get("DRENLOW_TEST_NEXT_WINDOW_MANAGER")
 # The window managers this script starts; a person double-clicks a title bar
 # under each to maximise or restore.
 WINDOW_MANAGERS = {
@@ -112,7 +117,9 @@ process = None
 frame = None
 work = None
 x_window = None
-wm = None
+# The window managers started, in order; each later one replaced the one
+# before.
+wms = []
 x_events = None
 watchers = []
 last_double_click = 0.0
@@ -833,29 +840,43 @@ def maximising_rule():
 
 
 def wm_log():
-    try:
-        with open(os.path.join(work, "wm.log"), encoding="utf-8", errors="replace") as log:
-            return log.read()[-2000:]
-    except OSError:
-        return ""
+    """What the window managers said, the last one's last."""
+    said = ""
+    for name in ("wm.log", "next-wm.log"):
+        try:
+            with open(os.path.join(work, name), encoding="utf-8", errors="replace") as log:
+                said += log.read()
+        except OSError:
+            pass
+    return said[-2000:]
 
 
-def start_window_manager():
-    global wm
+def wm_check_window():
+    """The window by which the running window manager announces itself."""
+    out = run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    found = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(found.group(1), 16) if found else None
+
+
+def start_window_manager(name=SETUP, log_name="wm.log"):
+    """The window manager, and once it has taken over the display. One
+    started while another runs replaces it."""
+    before = wm_check_window()
     # In a process group of its own, with everything it starts: KWin has
     # its own session bus, on which it starts the services that handle its
     # shortcuts, and these go with it.
-    command = list(WINDOW_MANAGERS[SETUP])
-    if MAXIMISED == WM_RULE:
+    command = list(WINDOW_MANAGERS[name])
+    if "--replace" not in command:
+        command.append("--replace")
+    if MAXIMISED == WM_RULE and name == SETUP:
         command += ["--config-file", maximising_rule()]
     # What it says goes into a failure's message.
-    with open(os.path.join(work, "wm.log"), "w") as log:
-        wm = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
-                              start_new_session=True)
-    managed = poll(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                   lambda out: "window id" in out, START_DEADLINE_S)
-    if "window id" not in managed:
-        raise AssertionError(f"{SETUP} did not take over the display")
+    with open(os.path.join(work, log_name), "w") as log:
+        wms.append(subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True))
+    managed = poll(wm_check_window, lambda w: w is not None and w != before, START_DEADLINE_S)
+    if managed is None or managed == before:
+        raise AssertionError(f"{name} did not take over the display: {wm_log()!r}")
 
 
 def start_panel():
@@ -953,11 +974,49 @@ def tearDownModule():
     for watcher in watchers:
         watcher.terminate()
         watcher.wait()
-    if wm is not None:
-        os.killpg(wm.pid, signal.SIGTERM)
-        wm.wait()
+    for manager in wms:
+        # One that was replaced may have ended with all it started.
+        try:
+            os.killpg(manager.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        manager.wait()
     if work is not None:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def assert_content_inside(test):
+    """The content's corners lie inside the window: the content area, the
+    version label along the bottom, the note field at the end of each row
+    and the show button."""
+    area = content_rect()
+    test.assertIsNotNone(area)
+    everything = descendants(frame)
+    panels = [a for a in everything if a.getRole() == pyatspi.ROLE_PANEL
+              and any(c is not None and c.name == "HEX mask:" for c in a)]
+    labels = [a for a in everything if a.getRole() == pyatspi.ROLE_LABEL
+              and a.name.startswith("This is version 1. ")]
+    test.assertEqual(len(panels), 1, "the content area")
+    test.assertEqual(len(labels), 1, "the version label")
+    rows = [("content area", panels[0]), ("version label", labels[0])]
+    for core in range(7, 64, 8):
+        notes = [a for a in everything if a.getRole() == pyatspi.ROLE_TEXT
+                 and a.name == f"Core C{core:02d} note"]
+        test.assertEqual(len(notes), 1, f"C{core:02d}")
+        rows.append((f"note field of C{core:02d}", notes[0]))
+    rows.append(("show button", show_button()))
+    for name, accessible in rows:
+        with test.subTest(name):
+            test.assertTrue(inside(extents(accessible), area),
+                            f"{extents(accessible)} is not inside {area}")
+
+
+def show_button():
+    buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and a.name == "Show source code"]
+    if len(buttons) != 1:
+        raise AssertionError(f"{len(buttons)} show buttons")
+    return buttons[0]
 
 
 class DesktopWindowTest(unittest.TestCase):
@@ -1027,29 +1086,7 @@ class DesktopWindowTest(unittest.TestCase):
                          f"places of the window at {now[2]} x {now[3]}")
 
     def test_content_lies_inside_the_window(self):
-        area = content_rect()
-        self.assertIsNotNone(area)
-        everything = descendants(frame)
-        panels = [a for a in everything if a.getRole() == pyatspi.ROLE_PANEL
-                  and any(c is not None and c.name == "HEX mask:" for c in a)]
-        labels = [a for a in everything if a.getRole() == pyatspi.ROLE_LABEL
-                  and a.name.startswith("This is version 1. ")]
-        self.assertEqual(len(panels), 1, "the content area")
-        self.assertEqual(len(labels), 1, "the version label")
-        rows = [("content area", panels[0]), ("version label", labels[0])]
-        for core in range(7, 64, 8):
-            notes = [a for a in everything if a.getRole() == pyatspi.ROLE_TEXT
-                     and a.name == f"Core C{core:02d} note"]
-            self.assertEqual(len(notes), 1, f"C{core:02d}")
-            rows.append((f"note field of C{core:02d}", notes[0]))
-        buttons = [a for a in everything if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                   and a.name == "Show source code"]
-        self.assertEqual(len(buttons), 1)
-        rows.append(("show button", buttons[0]))
-        for name, accessible in rows:
-            with self.subTest(name):
-                self.assertTrue(inside(extents(accessible), area),
-                                f"{extents(accessible)} is not inside {area}")
+        assert_content_inside(self)
 
     def test_icon_is_the_applications_own(self):
         if not X11:
@@ -1131,15 +1168,22 @@ def assert_dialog_placed(test):
                              f"{window} inside the work area {area}")
 
 
-def open_dialog():
-    buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
-               and a.name == "Show source code"]
-    if len(buttons) != 1:
-        raise AssertionError(f"{len(buttons)} show buttons")
-    # Returns at once, while the dialog runs in its own loop.
-    buttons[0].queryAction().doAction(0)
+def open_dialog(by_click=False):
+    """The source dialog opened by the show button's own action, or by a
+    person's click on its middle (X11), and settled."""
+    button = show_button()
+    aimed = None
+    if by_click:
+        x, y, w, h = extents(button)
+        aimed = (x + w // 2, y + h // 2)
+        pointer_to(*aimed)
+        run("xdotool", "click", "1")
+    else:
+        # Returns at once, while the dialog runs in its own loop.
+        button.queryAction().doAction(0)
     if not poll(dialog_shown, bool, START_DEADLINE_S):
-        raise AssertionError("the source dialog did not open")
+        how = f"a click at {aimed}" if aimed else "the button's action"
+        raise AssertionError(f"the source dialog did not open on {how}")
     got = poll(dialog_rect, lambda r: r is not None and r[2:] == (DIALOG_WIDTH, DIALOG_HEIGHT),
                SETTLE_DEADLINE_S)
     # Placed, and still there once the program has done all it does.
@@ -1346,6 +1390,90 @@ class DialogOverAMovedWindowTest(unittest.TestCase):
         self.assertEqual(frame_rect(), moved)
 
 
+def assert_dialog_opens(test, under, openings=("first", "second")):
+    """The source dialog opened by a person's click and closed with Escape,
+    by default twice: each time at its own size, centred on the window, as
+    the first window it opens after the main one and as one opened after
+    another has come and gone."""
+    for opening in openings:
+        with test.subTest(opening=opening, under=under):
+            open_dialog(by_click=True)
+            try:
+                rect = dialog_rect()
+                test.assertIsNotNone(rect, "the desktop reports no geometry for the dialog")
+                test.assertEqual(rect[2:], (DIALOG_WIDTH, DIALOG_HEIGHT),
+                                 f"the dialog {rect} opened the {opening} time under {under}")
+                assert_dialog_placed(test)
+            finally:
+                close_dialog()
+
+
+class DialogOpenedAgainTest(unittest.TestCase):
+    """The source dialog as a person opens it, with a click on its button,
+    and again once closed (X11, where the program learns the frame of each
+    window from the window manager)."""
+
+    def test_dialog_opened_by_a_click_and_again_after_its_close(self):
+        if not X11 or SETUP == "bare":
+            self.skipTest("a window manager frames the dialog on X11 only")
+        assert_dialog_opens(self, SETUP)
+
+
+def framed_anew(old_frame):
+    """The window framed again by the window manager now running: a frame
+    that is not the old one round it, shown in the normal state, with the
+    frame's extents on it."""
+    shown = x_root_child(x_window)
+    if shown in (None, x_window, old_frame):
+        return False
+    if "IsViewable" not in run("xwininfo", "-id", str(x_window)):
+        return False
+    return ("Normal" in (x_property(x_window, "WM_STATE") or "") and
+            x_frame_extents(x_window) is not None)
+
+
+class WindowManagerReplacedTest(unittest.TestCase):
+    """Another window manager takes over the display while the window is up
+    (NEXT_WM, started with --replace). By then the window's size may be a
+    person's own, so like any X window it keeps its content, at its size,
+    and the new manager's frame comes round it where the old frame began;
+    the dialogs it opens from then on are the new manager's to frame, at
+    their own size, centred on the window."""
+
+    def test_window_and_its_dialog_under_the_next_window_manager(self):
+        if SETUP not in WINDOW_MANAGERS or NEXT_WM not in WINDOW_MANAGERS:
+            self.skipTest("one window manager replaces another on X11 only")
+        # A dialog has come and gone under the first.
+        assert_dialog_opens(self, SETUP, ("first",))
+        before, content = frame_rect(), x_client_rect(x_window)
+        old_frame = x_root_child(x_window)
+        start_window_manager(NEXT_WM, "next-wm.log")
+        if not poll(lambda: framed_anew(old_frame), bool, START_DEADLINE_S):
+            self.fail(f"{NEXT_WM} did not frame the window within {START_DEADLINE_S} s: the "
+                      f"window's frame is {x_root_child(x_window)} (it was {old_frame}), "
+                      f"its state {x_property(x_window, 'WM_STATE')}; {wm_log()!r}")
+
+        def seen_and_wanted():
+            """The frame, and where the new frame round the old content
+            begins and ends, by the extents the new manager has put on it."""
+            left, right, top, bottom = x_frame_extents(x_window) or (0, 0, 0, 0)
+            return frame_rect(), (before[0], before[1], content[2] + left + right,
+                                  content[3] + top + bottom)
+
+        got, want = poll(seen_and_wanted, lambda s: s[0] == s[1], SETTLE_DEADLINE_S)
+        if got == want:
+            wait_until_quiet()
+            got, want = seen_and_wanted()
+        self.assertEqual(got, want, f"the frame under {SETUP} was {before} round the content "
+                         f"{content}; {NEXT_WM} frames it with the extents "
+                         f"{x_frame_extents(x_window)}")
+        self.assertEqual(x_client_rect(x_window)[2:], content[2:], "the content's size")
+        assert_content_inside(self)
+        assert_dialog_opens(self, NEXT_WM)
+        # The next maximise is the new manager's, and brings it back there.
+        maximise_and_restore(got)
+
+
 class WindowCloseTest(unittest.TestCase):
     """Runs after the others: it ends the program."""
 
@@ -1383,6 +1511,8 @@ CHECKS = {
     "idle_and_persons_size": [IdleAndPersonsSizeTest],
     "close": [WindowCloseTest],
     "dialog_over_a_window_moved_low": [DialogOverAMovedWindowTest],
+    "dialog_opened_again": [DialogOpenedAgainTest],
+    "window_manager_replaced": [WindowManagerReplacedTest],
 }
 
 
