@@ -108,8 +108,9 @@ private:
 
     // wxGTK is told the frame, and the content shrinks by it. wxGTK 3.2 has
     // no public way to be told, so its protected record is written here
-    // alone; wx's own update keeps it from then on, a second window and a
-    // new window manager's frame included.
+    // alone. wx's process-wide record of each kind of frame, which a second
+    // window starts from, follows every later _NET_FRAME_EXTENTS by itself,
+    // a new window manager's included.
     void CountFrame(const wxTopLevelWindowGTK::DecorSize& frame)
     {
         window->m_decorSize = frame;
