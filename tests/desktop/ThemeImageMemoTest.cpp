@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -541,31 +543,16 @@ TEST(ThemeImageMemo, AMarkUsedAgainAndAgainStaysServed)
             return Svg(16, 16, "pattern " + std::to_string(pattern) + " mark " + std::to_string(n));
         };
         std::vector<Outcome> wanted;
-        int distinct = 0;
-        for (int n : c.order)
-            distinct = std::max(distinct, n + 1);
-        for (int n = 0; n < distinct; ++n)
+        for (int n = 0; n <= *std::max_element(c.order.begin(), c.order.end()); ++n)
             wanted.push_back(DecodeBytes(true, kMark, mark(n)));
-        // When each image was last asked for, as a place in the order.
-        std::vector<int> lastAsked(static_cast<size_t>(distinct), -1);
-        for (size_t at = 0; at < c.order.size(); ++at)
+        for (auto now = c.order.begin(); now != c.order.end(); ++now)
         {
-            const int n = c.order[at];
-            int othersBetween = -1;
-            if (lastAsked[static_cast<size_t>(n)] >= 0)
-            {
-                std::vector<bool> seen(static_cast<size_t>(distinct), false);
-                othersBetween = 0;
-                for (size_t i = static_cast<size_t>(lastAsked[static_cast<size_t>(n)]) + 1; i < at;
-                     ++i)
-                {
-                    if (!seen[static_cast<size_t>(c.order[i])])
-                        ++othersBetween;
-                    seen[static_cast<size_t>(c.order[i])] = true;
-                }
-            }
-            lastAsked[static_cast<size_t>(n)] = static_cast<int>(at);
-            const bool kept = othersBetween >= 0 && othersBetween < 16;
+            const int n = *now;
+            // The distinct others asked for since this one last was.
+            const auto previous = std::find(std::make_reverse_iterator(now), c.order.rend(), n);
+            const std::set<int> others(previous.base(), now);
+            const bool kept = previous != c.order.rend() && others.size() < 16;
+            const size_t at = static_cast<size_t>(now - c.order.begin());
             const std::string what = std::string(c.what) + ", mark " + std::to_string(n) +
                                      " asked for at " + std::to_string(at);
             const ThemeImageMemoCounts before = Counts();
@@ -575,10 +562,10 @@ TEST(ThemeImageMemo, AMarkUsedAgainAndAgainStaysServed)
                 ExpectStoodAside(before, after, what);
             else if (kept)
                 EXPECT_EQ(after.served, before.served + 1)
-                    << what << ": decoded again, " << othersBetween << " others since its last use";
+                    << what << ": decoded again, " << others.size() << " others since its last use";
             else
-                EXPECT_EQ(after.served, before.served)
-                    << what << ": served, " << othersBetween << " others since its last use";
+                EXPECT_EQ(after.served, before.served) << what << ": served, never asked for or "
+                                                       << others.size() << " others since";
         }
     }
 }
