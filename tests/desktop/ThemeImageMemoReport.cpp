@@ -1,6 +1,7 @@
 // A GTK module for the tests (GTK_MODULES=<this file>): whenever a top-level
-// window is mapped or unmapped, prints on stderr what the program's memo of
-// the theme's images has done so far, as
+// window is mapped or unmapped, and when the process gets SIGUSR1 (event
+// "asked"), prints on stderr what the program's memo of the theme's images
+// has done so far, as
 //   theme image memo: <event> calls <n> served <n> entries <n> bytes <n>
 // or "theme image memo: absent" in a program without it; and first, once,
 //   theme image memo: release serves|stands aside
@@ -8,10 +9,12 @@
 #include "desktop/startup/ThemeImageMemo.h"
 #include "ThemeImageMemoReleases.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 
@@ -42,6 +45,12 @@ gboolean OnMapChange(GSignalInvocationHint* hint, guint, const GValue* values, g
         Report(g_signal_name(hint->signal_id));
     return TRUE;
 }
+
+gboolean OnAsked(gpointer)
+{
+    Report("asked");
+    return G_SOURCE_CONTINUE;
+}
 } // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***)
@@ -52,4 +61,10 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***)
     for (const char* signal : {"map", "unmap"})
         g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, OnMapChange,
                                    nullptr, nullptr);
+    // Below the redraw's priority: a restyle already asked for comes first.
+    GSource* asked = g_unix_signal_source_new(SIGUSR1);
+    g_source_set_priority(asked, G_PRIORITY_DEFAULT_IDLE);
+    g_source_set_callback(asked, OnAsked, nullptr, nullptr);
+    g_source_attach(asked, nullptr);
+    g_source_unref(asked);
 }

@@ -18,8 +18,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -484,6 +487,87 @@ TEST(ThemeImageMemo, EntriesStayBounded)
     else
         ExpectStoodAside(before, Counts(), "the latest");
     EXPECT_LE(Counts().bytes, 16u * (4096 + 64 * 1024));
+}
+
+// More distinct marks pass than the memo holds (16), and some come back
+// again and again: a mark is served when fewer than 16 other distinct
+// images came since it was last asked for, and decoded again otherwise. Each
+// pattern's images are its own, so what earlier tests left in the memo is
+// older than any of them.
+TEST(ThemeImageMemo, AMarkUsedAgainAndAgainStaysServed)
+{
+    struct Case
+    {
+        const char* what;
+        // Image n of the pattern, in the order asked for.
+        std::vector<int> order;
+    };
+    const auto everyOther = [](int marks) {
+        std::vector<int> order;
+        for (int i = 1; i <= marks; ++i)
+            order.insert(order.end(), {0, i});
+        order.push_back(0);
+        return order;
+    };
+    std::vector<int> twoKept;
+    for (int i = 2; i < 42; ++i)
+        twoKept.insert(twoKept.end(), {0, i, 1});
+    std::vector<int> fifteenBetween;
+    for (int round = 0; round < 4; ++round)
+    {
+        fifteenBetween.push_back(0);
+        for (int i = 1; i <= 15; ++i)
+            fifteenBetween.push_back(round * 15 + i);
+    }
+    fifteenBetween.push_back(0);
+    std::vector<int> sixteenBetween = {0};
+    for (int i = 1; i <= 16; ++i)
+        sixteenBetween.push_back(i);
+    sixteenBetween.insert(sixteenBetween.end(), {0, 0});
+    std::vector<int> cycleOfSeventeen;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 17; ++i)
+            cycleOfSeventeen.push_back(i);
+    const std::vector<Case> cases = {
+        {"one mark between 40 others", everyOther(40)},
+        {"two marks between 40 others", twoKept},
+        {"one mark with 15 others between its uses", fifteenBetween},
+        {"one mark with 16 others between two uses", sixteenBetween},
+        {"17 marks in turn", cycleOfSeventeen},
+    };
+    int pattern = 0;
+    for (const Case& c : cases)
+    {
+        ++pattern;
+        const auto mark = [&](int n) {
+            return Svg(16, 16, "pattern " + std::to_string(pattern) + " mark " + std::to_string(n));
+        };
+        std::vector<Outcome> wanted;
+        for (int n = 0; n <= *std::max_element(c.order.begin(), c.order.end()); ++n)
+            wanted.push_back(DecodeBytes(true, kMark, mark(n)));
+        for (auto now = c.order.begin(); now != c.order.end(); ++now)
+        {
+            const int n = *now;
+            // The distinct others asked for since this one last was.
+            const auto previous = std::find(std::make_reverse_iterator(now), c.order.rend(), n);
+            const std::set<int> others(previous.base(), now);
+            const bool kept = previous != c.order.rend() && others.size() < 16;
+            const size_t at = static_cast<size_t>(now - c.order.begin());
+            const std::string what = std::string(c.what) + ", mark " + std::to_string(n) +
+                                     " asked for at " + std::to_string(at);
+            const ThemeImageMemoCounts before = Counts();
+            ExpectSame(DecodeBytes(false, kMark, mark(n)), wanted[static_cast<size_t>(n)], what);
+            const ThemeImageMemoCounts after = Counts();
+            if (!kServes)
+                ExpectStoodAside(before, after, what);
+            else if (kept)
+                EXPECT_EQ(after.served, before.served + 1)
+                    << what << ": decoded again, " << others.size() << " others since its last use";
+            else
+                EXPECT_EQ(after.served, before.served) << what << ": served, never asked for or "
+                                                       << others.size() << " others since";
+        }
+    }
 }
 
 // Loader threads decode side by side; each gets exactly gdk-pixbuf's image.

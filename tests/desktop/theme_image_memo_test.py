@@ -4,7 +4,7 @@ memo are started in turn under the same settings, driven alike, and must
 show the same window; over a soak of dialogs, message boxes and boxes the
 memo must stay within what one round needs.
 
-Usage: theme_image_memo_test.py <pixels|soak> <Drenlow> <Drenlow without the memo>
+Usage: theme_image_memo_test.py <pixels|soak|marks> <Drenlow> <Drenlow without the memo>
            <report module> [<scale>]
   pixels  the two side by side, under each of the four themes at the scale
           given (GDK_SCALE): at the start, every box cleared, then some of
@@ -13,6 +13,11 @@ Usage: theme_image_memo_test.py <pixels|soak> <Drenlow> <Drenlow without the mem
           invert button, with the counts the report module prints
           (tests/desktop/startup/ThemeImageMemoReport.cpp); needs a private D-Bus
           session for the accessibility bus
+  marks   the two side by side under a theme made here, which gives each
+          check box a mark of its own while unchecked and one shared mark
+          while checked: more distinct recoloured marks in use than the
+          memo holds, boxes clicked one by one, the counts asked for after
+          each click; needs a private D-Bus session too
 Run inside with-xvfb.sh, on a screen large enough for two windows at scale 2.
 Settings come from xsettingsd, which this script starts and signals.
 """
@@ -21,6 +26,7 @@ import collections
 import os
 import re
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -57,6 +63,16 @@ REPORT = re.compile(r"theme image memo: (\w+) calls (\d+) served (\d+) entries (
 # says: where it must not, it serves and keeps nothing.
 RELEASE = re.compile(r"theme image memo: release (serves|stands aside)")
 MAX_ENTRIES = 16
+# The theme made by the "marks" run, and how many places among the
+# window's children its rules give a mark of their own (more than the
+# window has).
+MARKS_THEME = "DrenlowManyMarks"
+MARKED_PLACES = 200
+# Clicked in turn: each of these boxes, unchecked, shows its own mark, and
+# between any two of them the last box toggles, showing the shared mark
+# and its own in turn.
+MARKED_BOXES = [f"C{core:02d}" for core in range(0, 40, 2)]
+TOGGLED_BOX = "C63"
 
 work = None
 x_settings = None
@@ -132,8 +148,9 @@ def differing_pixels(a, b):
 
 
 class Shown(Program):
-    def __init__(self, path, scale=1):
-        super().__init__([path], env={"GTK_MODULES": REPORT_MODULE, "GDK_SCALE": str(scale)})
+    def __init__(self, path, scale=1, env=None):
+        super().__init__([path], env={"GTK_MODULES": REPORT_MODULE, "GDK_SCALE": str(scale),
+                                      **(env or {})})
         self.xid = poll(self._window, lambda w: w is not None or not self.alive(),
                         START_DEADLINE_S)
         if self.xid is None:
@@ -160,6 +177,17 @@ class Shown(Program):
     def reports(self):
         return [(m.group(1),) + tuple(int(n) for n in m.groups()[1:])
                 for m in REPORT.finditer(self.stderr())]
+
+    def ask(self):
+        """The memo's counts now, as the report module prints them when
+        asked (SIGUSR1), once the program has done what came before."""
+        asked = sum(1 for r in self.reports() if r[0] == "asked")
+        self.process.send_signal(signal.SIGUSR1)
+        answers = poll(lambda: [r for r in self.reports() if r[0] == "asked"],
+                       lambda r: len(r) > asked, SETTLE_DEADLINE_S)
+        if len(answers) <= asked:
+            raise AssertionError(f"the report module did not answer SIGUSR1: {self.stderr()}")
+        return answers[-1]
 
     def serves_here(self):
         said = RELEASE.search(self.stderr())
@@ -261,6 +289,37 @@ def compared_states(live_theme=None):
         for program in programs:
             program.stop()
     return [what for what, _ in states], reports, serves
+
+
+def make_marks_theme():
+    """A GTK theme of the test's own, in a data folder for the programs to
+    look in (XDG_DATA_HOME): a check box's mark is one shared mark while
+    checked and, while unchecked, a mark of its own, picked by the box's
+    place among the window's children. Each is a symbolic image, which GTK
+    recolours. Returns the data folder."""
+    data = os.path.join(work, "data")
+    folder = os.path.join(data, "themes", MARKS_THEME, "gtk-3.0")
+    os.makedirs(os.path.join(folder, "marks"))
+
+    def write(name, text):
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
+            file.write(text)
+
+    svg = '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">{}</svg>\n'
+    write("marks/shared-symbolic.svg",
+          svg.format('<path d="M 1 8 L 6 13 L 15 2 L 13 1 L 6 10 L 3 6 Z"/>'))
+    rules = ["window { background-color: #f6f5f4; color: #2e3436; }",
+             'check { min-width: 16px; min-height: 16px; '
+             '-gtk-icon-source: -gtk-recolor(url("marks/shared-symbolic.svg")); }']
+    for place in range(1, MARKED_PLACES + 1):
+        # All as long, each drawn elsewhere than the ones next to it.
+        write(f"marks/own-{place}-symbolic.svg",
+              svg.format(f'<!--{place:03d}--><rect x="{place % 10}" y="{place // 10 % 10}" '
+                         f'width="6" height="6"/>'))
+        rules.append(f"checkbutton:nth-child({place}) check:not(:checked) {{ -gtk-icon-source: "
+                     f'-gtk-recolor(url("marks/own-{place}-symbolic.svg")); }}')
+    write("gtk.css", "\n".join(rules) + "\n")
+    return data
 
 
 def setUpModule():
@@ -382,8 +441,94 @@ class Soak(unittest.TestCase):
                              "served or kept outside the memo's releases")
 
 
+class ManyMarks(unittest.TestCase):
+    """Under a theme with more distinct recoloured marks in use than the
+    memo holds, the marks shown again and again are served each time, and
+    drawn as gdk-pixbuf decodes them: as the program without the memo
+    draws them. Real clicks on the boxes, found through the accessibility
+    bus; no window has the keyboard, so neither is restyled as it gains or
+    loses it, and a click restyles the box clicked alone."""
+
+    def test_a_mark_used_again_and_again_stays_served(self):
+        import pyatspi  # noqa: F401
+        from accessible_tree import centre_of, descendants, program_ended, wait_for_frame
+
+        data = make_marks_theme()
+        set_theme(MARKS_THEME)
+        park_pointer()
+        programs = []
+        self.addCleanup(lambda: [program.stop() for program in programs])
+        for path in (WITH_MEMO, WITHOUT_MEMO):
+            programs.append(Shown(path, env={"XDG_DATA_HOME": data}))
+        width = capture(programs[0].xid)[0]
+        programs[0].move_to(0, 0)
+        programs[1].move_to(width + GAP, 0)
+        # As in compared_states: the caret to the end in both fields.
+        for program in programs:
+            give_keyboard(program.xid)
+            run("xdotool", "key", "--clearmodifiers", "End")
+        give_keyboard(root_xid())
+        places = []
+        for program in programs:
+            frame = wait_for_frame(
+                program.pid, lambda: program_ended(program),
+                lambda f: {TOGGLED_BOX, *MARKED_BOXES} <= {
+                    b.name for b in descendants(f, pyatspi.ROLE_CHECK_BOX)},
+                START_DEADLINE_S, program.command[0])
+            places.append({box.name: centre_of(box)
+                           for box in descendants(frame, pyatspi.ROLE_CHECK_BOX)})
+        mine = programs[0]
+        serves = mine.serves_here()
+        shown = agreed(programs, None, "at the start")
+        last = mine.ask()
+        note(f"at the start under {MARKS_THEME}: {last}")
+
+        # The model: every core box starts checked, showing the shared mark.
+        # Each marked box, unchecked, shows its own for the first time since
+        # more than the memo holds were shown; the toggled box shows the
+        # shared mark and its own in turn, one other mark between them, and
+        # from its second toggle on every image it shows was shown one or
+        # two clicks before.
+        # By the end each marked box shows its own, the others the shared one.
+        marks_in_use = len(set(MARKED_BOXES)) + 1
+        self.assertGreater(marks_in_use, MAX_ENTRIES,
+                           "the clicks would not show more marks than the memo holds")
+        steps = [step for box in MARKED_BOXES for step in (box, TOGGLED_BOX)]
+        toggles = 0
+        # Each click's decodes and how many were served, for the log.
+        seen = []
+        for n, box in enumerate(steps, 1):
+            for program, place in zip(programs, places):
+                move_pointer(*place[box])
+                run("xdotool", "click", "1")
+            park_pointer()
+            what = f"click {n}, on {box}"
+            shown = agreed(programs, shown, what)
+            now = mine.ask()
+            calls, served = now[1] - last[1], now[2] - last[2]
+            last = now
+            seen.append(f"{box} {served}/{calls}")
+            if not serves:
+                self.assertEqual((served, now[3]), (0, 0),
+                                 f"{what}: served or kept outside the memo's releases: {now}")
+                continue
+            self.assertGreater(calls, 0, f"{what}: GTK decoded no mark")
+            if box == TOGGLED_BOX:
+                toggles += 1
+                if toggles > 1:
+                    self.assertEqual(served, calls,
+                                     f"{what}: {calls - served} of {calls} decodes of marks "
+                                     f"shown one or two clicks before were not served "
+                                     f"(entries {now[3]})")
+            else:
+                self.assertLess(served, calls,
+                                f"{what}: all {calls} decodes served, its mark kept though "
+                                f"more than the memo holds came since")
+        note(f"after {len(steps)} clicks: {last}; served/decoded by click: {', '.join(seen)}")
+
+
 if __name__ == "__main__":
-    suite = SamePixels if MODE == "pixels" else Soak
+    suite = {"pixels": SamePixels, "soak": Soak, "marks": ManyMarks}[MODE]
     result = unittest.TextTestRunner(verbosity=2).run(
         unittest.defaultTestLoader.loadTestsFromTestCase(suite))
     sys.exit(0 if result.wasSuccessful() else 1)
