@@ -62,8 +62,9 @@ GNOME = SETUP in ("gnome_x11", "gnome_wayland")
 START_DEADLINE_S = 20
 CHANGE_DEADLINE_S = 30
 # How long the running window may take to lay out again after a change:
-# well within a second here, a few on a busy machine.
-SETTLE_DEADLINE_S = 10
+# well within a second here; with a dozen desktop tests at once on 15
+# processors GNOME's settings daemon alone once took over 10 s to reach it.
+SETTLE_DEADLINE_S = 30
 DIALOG_TITLE = "Source code of Drenlow"
 SHOW_LABEL = "Show source code"
 
