@@ -107,8 +107,8 @@ private:
     }
 
     // wxGTK is told the frame, and the content shrinks by it. wxGTK 3.2 has
-    // no public way to be told, so its protected record is written here
-    // alone. wx's process-wide record of each kind of frame, which a second
+    // no way to be told but its own record, public for its own use only, so
+    // that is written here alone. wx's process-wide record of each kind of frame, which a second
     // window starts from, follows every later _NET_FRAME_EXTENTS by itself,
     // a new window manager's included.
     void CountFrame(const wxTopLevelWindowGTK::DecorSize& frame)
@@ -202,6 +202,12 @@ private:
         if (stage != Stage::Made)
             return;
         stage = Stage::Mapping;
+        // wxGTK shows the window once the window manager has answered the
+        // request, so the frame it counted is known here: only an empty one
+        // is still to come.
+        const wxTopLevelWindowGTK::DecorSize& counted = window->m_decorSize;
+        if (counted.left != 0 || counted.right != 0 || counted.top != 0 || counted.bottom != 0)
+            frameMayComeLate = false;
         if (PlacedByDesktop(Surface()))
             return;
         const wxPoint at = isFrame ? centredAt : CentredOnParent();
