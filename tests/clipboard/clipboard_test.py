@@ -744,6 +744,10 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
     the focused client. Drenlow then reads the key and the announcement
     together, and its copy carries the key's older serial."""
 
+    # Each a fresh refusal arranged, should weston have taken Drenlow's copy.
+    ATTEMPTS = 3
+    UTF8 = "text/plain;charset=utf-8"
+
     def setUp(self):
         focus_weston()
         self.drenlow = Drenlow()
@@ -754,26 +758,59 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         if self.drenlow.process.poll() is None:
             os.kill(self.drenlow.process.pid, signal.SIGCONT)
 
-    def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
+    def key_waits_for_drenlow(self, *words):
+        """A key's press or release, once weston has sent it to the stopped
+        Drenlow."""
+        pid = self.drenlow.process.pid
+        unread = unread_from_compositor(pid)
+        xdotool(*words)
+        self.assertTrue(poll(lambda: unread_from_compositor(pid) > unread, bool),
+                        f"weston did not pass {' '.join(words)} on")
+
+    def copy_behind_the_other_programs(self):
+        """Presses Copy while Drenlow is stopped, the X program copies, and
+        Drenlow goes on; returns the box that comes and what the clipboard
+        then holds. GTK presses a button on the key's release, and its copy
+        carries the newest key serial it has read: the release too must wait
+        in Drenlow's queue before the X program copies, or a release weston
+        passed on late is newer than the other copy (weston 16 once took
+        such a copy)."""
         pid = self.drenlow.process.pid
         wayland_focus(self.drenlow.copy_button())
         os.kill(pid, signal.SIGSTOP)
-        unread = unread_from_compositor(pid)
-        xdotool("key", "Return")
-        self.assertTrue(poll(lambda: unread_from_compositor(pid) > unread, bool),
-                        "weston did not pass the key on")
+        # weston passes no repeats of a key held down on.
+        self.key_waits_for_drenlow("keydown", "Return")
+        self.key_waits_for_drenlow("keyup", "Return")
         self.x_copy()
         os.kill(pid, signal.SIGCONT)
+        box = self.drenlow.wait_for_one_box()
+        # weston's bridge to X answers one transfer at a time, and one
+        # asked for while another is in flight reads as nothing.
+        held = poll(lambda: wayland_fetch(self.UTF8),
+                    lambda got: got in ((0, self.OTHER), (0, LISTING)))
+        return box, held
 
-        box, texts = self.drenlow.wait_for_one_box()
+    def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
+        # What the clipboard holds, read from the compositor, says whether
+        # the refusal was arranged, before the box is asked what it says.
+        for attempt in range(1, self.ATTEMPTS + 1):
+            (box, texts), held = self.copy_behind_the_other_programs()
+            if held != (0, LISTING):
+                break
+            print(f"attempt {attempt}: weston took the copy made behind the X program's "
+                  f"(the box says {texts}); arranging the refusal again", file=sys.stderr)
+            wayland_press(ok_button(box))
+            self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
+                             "the message box of a copy weston took did not close")
+        else:
+            self.fail(f"weston took every one of {self.ATTEMPTS} copies made behind an X "
+                      f"program's newer copy: the refusal could not be arranged")
+        self.assertEqual(held, (0, self.OTHER),
+                         f"neither the other program's copy nor the listing is on the "
+                         f"clipboard: {held}")
         self.assertIn(FAILED, texts, f"the box says {texts}")
         self.assertIn("Error", texts, "not captioned Error")
         self.assertNotIn(COPIED, texts)
-        # weston's bridge to X answers one transfer at a time, and one
-        # asked for while another is in flight reads as nothing.
-        self.assertEqual(poll(lambda: wayland_fetch("text/plain;charset=utf-8"),
-                              (0, self.OTHER)), (0, self.OTHER),
-                         "the other program's copy did not stay")
         wayland_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the message box did not close")
@@ -785,7 +822,7 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         box, texts = self.drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts, f"the second copy's box says {texts}")
         self.assertIn("Info", texts, "the second copy's box is not captioned Info")
-        self.assertEqual(poll(lambda: wayland_fetch("text/plain;charset=utf-8"),
+        self.assertEqual(poll(lambda: wayland_fetch(self.UTF8),
                               lambda got: got == (0, LISTING))[1], LISTING,
                          "the second copy did not put the listing on the clipboard")
         wayland_press(ok_button(box))
