@@ -102,7 +102,13 @@ class Drenlow(Program):
         return buttons[0] if buttons else None
 
     def copy_button(self):
-        return self._copy_button(self.app)
+        """The copy button, once the bus lists it: right after a message box
+        has closed, a busy program's window has been seen to list it a moment
+        later (Debian testing)."""
+        button = poll(lambda: self._copy_button(self.app), lambda found: found is not None)
+        if button is None:
+            raise AssertionError(f"the window lists no button {COPY_LABEL!r}")
+        return button
 
     def _only(self, role, name, kind):
         """The one control of this role and name; a missing or a second one
@@ -672,8 +678,9 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
     the focused client. Drenlow then reads the key and the announcement
     together, and its copy carries the key's older serial."""
 
-    # Each a fresh refusal arranged, should weston have taken Drenlow's copy.
-    ATTEMPTS = 3
+    # Each a fresh refusal arranged, should weston have taken Drenlow's copy
+    # (under load, about one run in fifteen on Debian 13 needs a second).
+    ATTEMPTS = 5
     UTF8 = "text/plain;charset=utf-8"
 
     def setUp(self):
