@@ -706,10 +706,11 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         """Presses Copy while Drenlow is stopped, the X program copies, and
         Drenlow goes on; returns the box that comes and what the clipboard
         then holds. GTK presses a button on the key's release, and its copy
-        carries the newest key serial it has read: the release too must wait
-        in Drenlow's queue before the X program copies, or a release weston
-        passed on late is newer than the other copy (weston 16 once took
-        such a copy)."""
+        carries the newest key serial it has read: the release too waits in
+        Drenlow's queue before the X program copies, so that no release
+        weston passes on late is newer than the other copy. With the key
+        pressed and let go at once, weston 16 took one copy in twenty under
+        load; weston 14 still takes one now and then, for no reason found."""
         pid = self.drenlow.process.pid
         focus_control(self.drenlow.copy_button())
         os.kill(pid, signal.SIGSTOP)
@@ -727,7 +728,8 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
 
     def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
         # What the clipboard holds, read from the compositor, says whether
-        # the refusal was arranged, before the box is asked what it says.
+        # the refusal was arranged, before the box is asked what it says: a
+        # copy weston took is rightly told copied.
         for attempt in range(1, self.ATTEMPTS + 1):
             (box, texts), held = self.copy_behind_the_other_programs()
             if held != (0, LISTING):
