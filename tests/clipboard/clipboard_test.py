@@ -52,7 +52,7 @@ import pyatspi
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import descendants, find_app, focused_in  # noqa: E402
 from drive import (focus_and_press, focus_control, focus_kwin, focus_weston,  # noqa: E402
-                   weston_window, window_of, x11_click, xdotool)
+                   pointer_to, weston_window, window_of, x11_click, xdotool)
 import kwin_script  # noqa: E402
 from waits import Program, poll, run_for_answer  # noqa: E402
 
@@ -679,13 +679,14 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
     together, and its copy carries the key's older serial."""
 
     # Each a fresh refusal arranged, should weston have taken Drenlow's copy
-    # (under load, about one run in fifteen on Debian 13 needs a second).
+    # all the same: none was needed in 150 runs eight at a time on Debian 12,
+    # 13 and testing once the key and the pointer were settled first.
     ATTEMPTS = 5
     UTF8 = "text/plain;charset=utf-8"
 
     def setUp(self):
         focus_weston()
-        self.drenlow = Drenlow()
+        self.drenlow = Drenlow({"WAYLAND_DEBUG": "client"})
         self.addCleanup(self.drenlow.stop)
         self.addCleanup(self.resume)
 
@@ -702,6 +703,35 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         self.assertTrue(poll(lambda: unread_from_compositor(pid) > unread, bool),
                         f"weston did not pass {' '.join(words)} on")
 
+    def pointer_on_drenlow(self):
+        """The pointer on Drenlow's window, once the window has been told
+        so. A pointer's entry carries a serial like a key, which GTK's copy
+        takes too: one weston 14 sent while Drenlow was stopped, behind the X
+        program's copy, made the copy newer than the other copy (its desktop
+        shell fades the output in at start under a curtain that takes the
+        pointer, then hands the pointer on). The output's centre lies on the
+        window wherever the shell has put it."""
+        pointer = PointerAsTheWindowSeesIt(self.drenlow)
+
+        def seen():
+            pointer.read()
+            return pointer.at
+        output = weston_window()
+        at = None
+        deadline = time.monotonic() + DEADLINE_S
+        try:
+            # weston 10 passes the first X moves after its start on late or
+            # not at all: the pointer goes to the corner and back until the
+            # window sees it.
+            while at is None and time.monotonic() < deadline:
+                for x, y in ((1, 1), (OUTPUT_SIZE[0] // 2, OUTPUT_SIZE[1] // 2)):
+                    pointer_to(x, y, output)
+                at = poll(seen, lambda where: where is not None, 1)
+        finally:
+            pointer.close()
+        if at is None:
+            raise AssertionError("Drenlow's window never saw the pointer at the output's centre")
+
     def copy_behind_the_other_programs(self):
         """Presses Copy while Drenlow is stopped, the X program copies, and
         Drenlow goes on; returns the box that comes and what the clipboard
@@ -710,7 +740,7 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         Drenlow's queue before the X program copies, so that no release
         weston passes on late is newer than the other copy. With the key
         pressed and let go at once, weston 16 took one copy in twenty under
-        load; weston 14 still takes one now and then, for no reason found."""
+        load."""
         pid = self.drenlow.process.pid
         focus_control(self.drenlow.copy_button())
         os.kill(pid, signal.SIGSTOP)
@@ -727,6 +757,7 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         return box, held
 
     def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
+        self.pointer_on_drenlow()
         # What the clipboard holds, read from the compositor, says whether
         # the refusal was arranged, before the box is asked what it says: a
         # copy weston took is rightly told copied.
