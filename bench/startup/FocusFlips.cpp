@@ -13,6 +13,8 @@
 
 #include "FocusFlips.h"
 
+#include "support/PollUntil.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -39,7 +42,8 @@ constexpr double kQuietSpanMs = 100;
 constexpr double kQuietCpuMs = 0.2;
 // How long one step (a start, a focus change, a settings change and what
 // the program does for it) may take before the round is given up.
-constexpr double kStepMs = 15000;
+constexpr std::chrono::milliseconds kStep(15000);
+constexpr double kStepMs = static_cast<double>(kStep.count());
 
 double NowMs()
 {
@@ -87,38 +91,31 @@ pid_t Start(const std::vector<std::string>& args, bool helper)
 // ended by itself.
 bool Reap(pid_t pid)
 {
-    const double deadline = NowMs() + kStepMs;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        if (NowMs() > deadline)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
-        usleep(2000);
-    }
-    return true;
+    if (drenlow_test::PollUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kStep,
+                                std::chrono::milliseconds(2)))
+        return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
 }
 
 template <typename Done>
 bool Until(Display* display, Done done)
 {
-    const double deadline = NowMs() + kStepMs;
-    while (!done())
-    {
-        if (NowMs() > deadline)
+    return drenlow_test::PollUntil(
+        [&] {
+            if (done())
+                return true;
+            // Nothing here reads events; the queue is only emptied.
+            while (XPending(display))
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
             return false;
-        // Nothing here reads events; the queue is only emptied.
-        while (XPending(display))
-        {
-            XEvent event;
-            XNextEvent(display, &event);
-        }
-        usleep(1000);
-    }
-    return true;
+        },
+        kStep, std::chrono::milliseconds(1));
 }
 
 // Until the program has used no more than kQuietCpuMs over kQuietSpanMs.

@@ -50,10 +50,11 @@ import warnings
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa: E402
+from accessible_tree import descendants, find_app, focused_in  # noqa: E402
+from drive import (focus_and_press, focus_control, focus_kwin, focus_weston,  # noqa: E402
+                   pointer_to, weston_window, window_of, x11_click, xdotool)
 import kwin_script  # noqa: E402
-import waits  # noqa: E402
-from waits import Program, poll, xdotool  # noqa: E402
+from waits import Program, poll, run_for_answer  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -80,12 +81,6 @@ with open(LISTING_PATH, "rb") as listing_file:
 COPY_TOKEN_TYPE = f"application/x-{os.environ['DRENLOW_APP_ID']}-copy"
 
 
-def run(command, deadline_s=DEADLINE_S):
-    """(status, stdout bytes); status None when the tool does not answer in
-    time, which to a paste means nothing yet."""
-    return waits.run(*command, deadline_s=deadline_s, binary=True, on_timeout=(None, b""))
-
-
 class Drenlow(Program):
     """The real executable, started as a person starts it."""
 
@@ -107,7 +102,13 @@ class Drenlow(Program):
         return buttons[0] if buttons else None
 
     def copy_button(self):
-        return self._copy_button(self.app)
+        """The copy button, once the bus lists it: right after a message box
+        has closed, a busy program's window has been seen to list it a moment
+        later (Debian testing)."""
+        button = poll(lambda: self._copy_button(self.app), lambda found: found is not None)
+        if button is None:
+            raise AssertionError(f"the window lists no button {COPY_LABEL!r}")
+        return button
 
     def _only(self, role, name, kind):
         """The one control of this role and name; a missing or a second one
@@ -165,41 +166,6 @@ class Drenlow(Program):
         return boxes[0]
 
 
-def x11_click(accessible):
-    """A pointer click on the X display, where the control is on the screen."""
-    x, y = centre_of(accessible)
-    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
-
-
-def window_of(accessible):
-    while accessible.parent is not None and accessible.parent.getRole() != pyatspi.ROLE_APPLICATION:
-        accessible = accessible.parent
-    return accessible
-
-
-
-def wayland_press(accessible, key="Return"):
-    """Focuses the control through AT-SPI, then presses a real key on
-    weston's own X window, which hands it to the focused Wayland client."""
-    wayland_focus(accessible)
-    xdotool("key", key)
-
-
-def wayland_focus(accessible):
-    # Keys go to the window the compositor has given the keyboard to, and
-    # once it has it the toolkit puts the focus on a control of its own
-    # choosing: only after that does a focus given here stay.
-    window = window_of(accessible)
-    if not poll(lambda: window.getState().contains(pyatspi.STATE_ACTIVE) and focused_in(window),
-                bool):
-        raise AssertionError(f"{window.name!r} never got the keyboard")
-    if not accessible.queryComponent().grabFocus():
-        raise AssertionError(f"{accessible.name!r} took no focus")
-    focused = poll(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), bool)
-    if not focused:
-        raise AssertionError(f"{accessible.name!r} is not focused")
-
-
 def wayland_box_has_keyboard(box):
     """weston serves a paste only from the newest offer it made, and makes
     one each time the keyboard moves: a paste while the box is taking the
@@ -208,30 +174,13 @@ def wayland_box_has_keyboard(box):
         raise AssertionError("the message box never got the keyboard")
 
 
-def weston_window():
-    """weston's own X window, whose inside is its output."""
-    status, out = run(["xdotool", "search", "--class", "weston"])
-    windows = out.split()
-    if status != 0 or not windows:
-        raise AssertionError("weston's X window is not there")
-    return windows[0].decode()
-
-
-def focus_weston():
-    """Gives weston's own X window the X keyboard for good: weston takes the
-    keyboard from its clients while its window loses it, so this must come
-    before any client is up."""
-    xdotool("windowfocus", "--sync", weston_window())
-
-
 def x11_select_all(_drenlow, field):
     """A double click on the field, which selects its one word."""
-    x, y = centre_of(field)
-    xdotool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "1")
+    x11_click(field, repeat=2)
 
 
 def wayland_select_all(_drenlow, field):
-    wayland_press(field, "ctrl+a")
+    focus_and_press(field, "ctrl+a")
 
 
 # Selecting in the source dialog's text: each returns the characters it
@@ -244,7 +193,7 @@ def x11_select_in_dialog(_drenlow, text):
 
 
 def wayland_select_in_dialog(_drenlow, text):
-    wayland_press(text, "ctrl+a")
+    focus_and_press(text, "ctrl+a")
     return 0, text.queryText().characterCount
 
 
@@ -419,10 +368,11 @@ def wayland_drag_select(drenlow, field, first_at=0, past_at=None, full_screen=Tr
 
 def x11_titles(pid):
     """The titles of the program's windows on the screen."""
-    status, out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."])
+    status, out = run_for_answer("xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                                 "--name", ".")
     titles = []
     for window in out.split() if status == 0 else []:
-        _, name = run(["xdotool", "getwindowname", window])
+        _, name = run_for_answer("xdotool", "getwindowname", window)
         titles.append(name.decode().strip())
     return titles
 
@@ -434,22 +384,6 @@ def x11_caption(drenlow, _texts):
 def wayland_caption(drenlow, texts):
     # The box draws its own title bar on Wayland.
     return "Info" in texts
-
-
-def kwin_window():
-    """KWin's own X window, whose inside is its output."""
-    status, out = run(["xwininfo", "-root", "-children"])
-    windows = re.findall(r'^\s*(0x[0-9a-f]+) "KDE Wayland Compositor', out.decode(errors="replace"),
-                         re.MULTILINE)
-    if status != 0 or not windows:
-        raise AssertionError("KWin's X window is not there")
-    return windows[0]
-
-
-def focus_kwin():
-    """Gives KWin's own X window the X keyboard, which KWin passes on to the
-    window it has focused."""
-    xdotool("windowfocus", "--sync", kwin_window())
 
 
 def kwin_caption(drenlow, _texts):
@@ -467,28 +401,28 @@ def ok_button(box):
 
 
 def x11_types():
-    status, out = run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"])
+    status, out = run_for_answer("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o")
     return out.decode().split() if status == 0 else []
 
 
 def x11_fetch(kind):
-    return run(["xclip", "-selection", "clipboard", "-t", kind, "-o"])
+    return run_for_answer("xclip", "-selection", "clipboard", "-t", kind, "-o")
 
 
 def wayland_types():
-    status, out = run(["wl-paste", "--list-types"])
+    status, out = run_for_answer("wl-paste", "--list-types")
     return out.decode().split("\n")[:-1] if status == 0 else []
 
 
 def wayland_fetch(kind):
     # -n: wl-paste adds no line feed of its own.
-    return run(["wl-paste", "-n", "-t", kind])
+    return run_for_answer("wl-paste", "-n", "-t", kind)
 
 
 def x11_multiple(kinds):
     """What one MULTIPLE request (ICCCM 2.6.2) gets for each of the kinds."""
     with tempfile.TemporaryDirectory() as parts:
-        status, out = run([TOOL, "multiple", parts] + kinds)
+        status, out = run_for_answer(TOOL, "multiple", parts, *kinds)
         if status != 0:
             return {kind: None for kind in kinds}
         answers = {}
@@ -551,7 +485,7 @@ SETUPS = {
                 select_all=x11_select_all, select_in_dialog=x11_select_in_dialog, types=x11_types, fetch=x11_fetch, required="UTF8_STRING",
                 protocol=X11_PROTOCOL_TARGETS, token=False, dialog_openings=1,
                 box_up=lambda _box: None),
-    "wayland": dict(prepare=focus_weston, press=wayland_press, key=wayland_press, captioned_info=wayland_caption,
+    "wayland": dict(prepare=focus_weston, press=focus_and_press, key=focus_and_press, captioned_info=wayland_caption,
                     select_all=wayland_select_all, select_in_dialog=wayland_select_in_dialog,
                     types=wayland_types, fetch=wayland_fetch,
                     required="text/plain;charset=utf-8", protocol=(), token=True,
@@ -565,7 +499,7 @@ SETUPS = {
 # On X11 GNOME Shell may still be placing a window a click would aim at as
 # it opens: buttons and the dialog's text get the keyboard's ways, as on
 # Wayland.
-SETUPS["gnome_x11"] = dict(SETUPS["x11"], press=wayland_press,
+SETUPS["gnome_x11"] = dict(SETUPS["x11"], press=focus_and_press,
                            select_in_dialog=wayland_select_in_dialog)
 SETUPS["gnome_wayland"] = dict(SETUPS["wayland"], prepare=lambda: None, dialog_openings=1,
                                token_read_elsewhere=False)
@@ -689,7 +623,7 @@ class CopyOnTheDesktop(unittest.TestCase):
 def unread_from_compositor(pid):
     """Bytes the compositor has sent the process that it has not read yet:
     the receive queue of its socket whose other end is weston's."""
-    status, out = run(["ss", "-x", "-n", "-p"])
+    status, out = run_for_answer("ss", "-x", "-n", "-p")
     if status != 0:
         raise AssertionError("ss failed")
     rows = []
@@ -744,9 +678,15 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
     the focused client. Drenlow then reads the key and the announcement
     together, and its copy carries the key's older serial."""
 
+    # Each a fresh refusal arranged, should weston have taken Drenlow's copy
+    # all the same: none was needed in 150 runs eight at a time on Debian 12,
+    # 13 and testing once the key and the pointer were settled first.
+    ATTEMPTS = 5
+    UTF8 = "text/plain;charset=utf-8"
+
     def setUp(self):
         focus_weston()
-        self.drenlow = Drenlow()
+        self.drenlow = Drenlow({"WAYLAND_DEBUG": "client"})
         self.addCleanup(self.drenlow.stop)
         self.addCleanup(self.resume)
 
@@ -754,41 +694,106 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         if self.drenlow.process.poll() is None:
             os.kill(self.drenlow.process.pid, signal.SIGCONT)
 
-    def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
+    def key_waits_for_drenlow(self, *words):
+        """A key's press or release, once weston has sent it to the stopped
+        Drenlow."""
         pid = self.drenlow.process.pid
-        wayland_focus(self.drenlow.copy_button())
-        os.kill(pid, signal.SIGSTOP)
         unread = unread_from_compositor(pid)
-        xdotool("key", "Return")
+        xdotool(*words)
         self.assertTrue(poll(lambda: unread_from_compositor(pid) > unread, bool),
-                        "weston did not pass the key on")
+                        f"weston did not pass {' '.join(words)} on")
+
+    def pointer_on_drenlow(self):
+        """The pointer on Drenlow's window, once the window has been told
+        so. A pointer's entry carries a serial like a key, which GTK's copy
+        takes too: one weston 14 sent while Drenlow was stopped, behind the X
+        program's copy, made the copy newer than the other copy (its desktop
+        shell fades the output in at start under a curtain that takes the
+        pointer, then hands the pointer on). The output's centre lies on the
+        window wherever the shell has put it."""
+        pointer = PointerAsTheWindowSeesIt(self.drenlow)
+
+        def seen():
+            pointer.read()
+            return pointer.at
+        output = weston_window()
+        at = None
+        deadline = time.monotonic() + DEADLINE_S
+        try:
+            # weston 10 passes the first X moves after its start on late or
+            # not at all: the pointer goes to the corner and back until the
+            # window sees it.
+            while at is None and time.monotonic() < deadline:
+                for x, y in ((1, 1), (OUTPUT_SIZE[0] // 2, OUTPUT_SIZE[1] // 2)):
+                    pointer_to(x, y, output)
+                at = poll(seen, lambda where: where is not None, 1)
+        finally:
+            pointer.close()
+        if at is None:
+            raise AssertionError("Drenlow's window never saw the pointer at the output's centre")
+
+    def copy_behind_the_other_programs(self):
+        """Presses Copy while Drenlow is stopped, the X program copies, and
+        Drenlow goes on; returns the box that comes and what the clipboard
+        then holds. GTK presses a button on the key's release, and its copy
+        carries the newest key serial it has read: the release too waits in
+        Drenlow's queue before the X program copies, so that no release
+        weston passes on late is newer than the other copy. With the key
+        pressed and let go at once, weston 16 took one copy in twenty under
+        load."""
+        pid = self.drenlow.process.pid
+        focus_control(self.drenlow.copy_button())
+        os.kill(pid, signal.SIGSTOP)
+        # weston passes no repeats of a key held down on.
+        self.key_waits_for_drenlow("keydown", "Return")
+        self.key_waits_for_drenlow("keyup", "Return")
         self.x_copy()
         os.kill(pid, signal.SIGCONT)
+        box = self.drenlow.wait_for_one_box()
+        # weston's bridge to X answers one transfer at a time, and one
+        # asked for while another is in flight reads as nothing.
+        held = poll(lambda: wayland_fetch(self.UTF8),
+                    lambda got: got in ((0, self.OTHER), (0, LISTING)))
+        return box, held
 
-        box, texts = self.drenlow.wait_for_one_box()
+    def test_refused_copy_says_it_failed_leaves_the_other_copy_and_the_next_copy_works(self):
+        self.pointer_on_drenlow()
+        # What the clipboard holds, read from the compositor, says whether
+        # the refusal was arranged, before the box is asked what it says: a
+        # copy weston took is rightly told copied.
+        for attempt in range(1, self.ATTEMPTS + 1):
+            (box, texts), held = self.copy_behind_the_other_programs()
+            if held != (0, LISTING):
+                break
+            print(f"attempt {attempt}: weston took the copy made behind the X program's "
+                  f"(the box says {texts}); arranging the refusal again", file=sys.stderr)
+            focus_and_press(ok_button(box))
+            self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
+                             "the message box of a copy weston took did not close")
+        else:
+            self.fail(f"weston took every one of {self.ATTEMPTS} copies made behind an X "
+                      f"program's newer copy: the refusal could not be arranged")
+        self.assertEqual(held, (0, self.OTHER),
+                         f"neither the other program's copy nor the listing is on the "
+                         f"clipboard: {held}")
         self.assertIn(FAILED, texts, f"the box says {texts}")
         self.assertIn("Error", texts, "not captioned Error")
         self.assertNotIn(COPIED, texts)
-        # weston's bridge to X answers one transfer at a time, and one
-        # asked for while another is in flight reads as nothing.
-        self.assertEqual(poll(lambda: wayland_fetch("text/plain;charset=utf-8"),
-                              (0, self.OTHER)), (0, self.OTHER),
-                         "the other program's copy did not stay")
-        wayland_press(ok_button(box))
+        focus_and_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the message box did not close")
 
         # The next Copy comes with a key newer than the other program's
         # copy, which weston takes: the refusal left nothing behind that
         # keeps it from working.
-        wayland_press(self.drenlow.copy_button())
+        focus_and_press(self.drenlow.copy_button())
         box, texts = self.drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts, f"the second copy's box says {texts}")
         self.assertIn("Info", texts, "the second copy's box is not captioned Info")
-        self.assertEqual(poll(lambda: wayland_fetch("text/plain;charset=utf-8"),
+        self.assertEqual(poll(lambda: wayland_fetch(self.UTF8),
                               lambda got: got == (0, LISTING))[1], LISTING,
                          "the second copy did not put the listing on the clipboard")
-        wayland_press(ok_button(box))
+        focus_and_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the second copy's message box did not close")
 
@@ -861,7 +866,7 @@ class HeldCopy(unittest.TestCase):
         if answer:
             self.tell_holder("answer")
         button = self.drenlow.copy_button()
-        wayland_press(button)
+        focus_and_press(button)
         self.assertEqual(self.holder_says(f"asked {COPY_TOKEN_TYPE}"), f"asked {COPY_TOKEN_TYPE}",
                          "the program did not read its copy's token back")
         asked = time.monotonic()
@@ -879,7 +884,7 @@ class HeldCopy(unittest.TestCase):
         self.assertIn(FAILED, texts, f"the box says {texts}")
         self.assertIn("Error", texts, "not captioned Error")
         self.assertNotIn(COPIED, texts)
-        wayland_press(ok_button(box))
+        focus_and_press(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the message box did not close")
         return told
@@ -914,9 +919,9 @@ class RebuiltCopy(XProgramCopy, unittest.TestCase):
     def copy(self, drenlow):
         """Presses Copy; returns the texts of the box that comes, once it is
         closed again."""
-        wayland_press(drenlow.copy_button())
+        focus_and_press(drenlow.copy_button())
         box, texts = drenlow.wait_for_one_box()
-        wayland_press(ok_button(box))
+        focus_and_press(ok_button(box))
         self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [],
                          "the message box did not close")
         return texts
@@ -950,8 +955,8 @@ class RebuiltCopy(XProgramCopy, unittest.TestCase):
 
 
 def main_window_of(pid):
-    status, out = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
-                       "Vantrel"])
+    status, out = run_for_answer("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                       "Vantrel")
     windows = out.split()
     if status != 0 or len(windows) != 1:
         raise AssertionError(f"{len(windows)} main windows shown")
@@ -984,7 +989,7 @@ class ClipboardAfterExit(unittest.TestCase):
         self.assertIn(COPIED, texts)
         x11_click(ok_button(box))
         self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [])
-        status, _ = run([TOOL, "close", main_window_of(self.drenlow.process.pid)])
+        status, _ = run_for_answer(TOOL, "close", main_window_of(self.drenlow.process.pid))
         self.assertEqual(status, 0)
 
     def test_listing_outlives_the_program(self):
@@ -1027,7 +1032,7 @@ class ClipboardKeptByTheDesktop(unittest.TestCase):
         if CASE.startswith("gnome_x11"):
             # By the title, among the windows the window manager manages:
             # mutter 48 draws each frame in a window of its own, titled alike.
-            self.assertEqual(run(["wmctrl", "-c", "Vantrel"])[0], 0)
+            self.assertEqual(run_for_answer("wmctrl", "-c", "Vantrel")[0], 0)
         else:
             xdotool("key", "--clearmodifiers", "alt+F4")
         self.assertEqual(drenlow.wait_for_end(DEADLINE_S), 0, drenlow.stderr())

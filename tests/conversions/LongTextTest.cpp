@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "conversions/ReferenceModel.h"
-#include "conversions/WxText.h"
+#include "model/MaskRules.h"
+#include "support/WxText.h"
 #include "ui/VantrelFrame.h"
 
 namespace
 {
 
-using reference::kAllOnes;
-using reference::Text;
+using model::kAllOnes;
+using model::Text;
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
@@ -78,8 +78,8 @@ TEST_P(LongText, ReadsAsItsShortForm)
     ASSERT_EQ(text.length(), row.text.size());
     EXPECT_EQ(VantrelFrame::HexStringToU64(text), row.hex);
     EXPECT_EQ(VantrelFrame::BinStringToU64(text), row.bin);
-    EXPECT_EQ(reference::ReadHex(row.text), row.hex);
-    EXPECT_EQ(reference::ReadBin(row.text), row.bin);
+    EXPECT_EQ(model::ReadHex(row.text), row.hex);
+    EXPECT_EQ(model::ReadBin(row.text), row.bin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Megabyte, LongText, testing::ValuesIn(kRows), LongRowName);

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "conversions/ReferenceModel.h"
+#include "model/MaskRules.h"
 #include "conversions/TextGenerator.h"
-#include "conversions/WxText.h"
+#include "support/WxText.h"
 #include "ui/VantrelFrame.h"
 
 namespace
 {
 
-using reference::kAllOnes;
-using reference::Text;
+using model::kAllOnes;
+using model::Text;
 
 constexpr uint64_t kSeed = 0x5EED0D1CE5ULL;
 constexpr int kTexts = 200000;
@@ -36,9 +36,9 @@ TEST(ModelComparison, GeneratedTextsReadAlike)
         ASSERT_EQ(wxtext::FromWx(wx), text) << "the text did not survive the toolkit's string";
 
         const uint64_t hex = VantrelFrame::HexStringToU64(wx);
-        const uint64_t hexModel = reference::ReadHex(text);
+        const uint64_t hexModel = model::ReadHex(text);
         const uint64_t bin = VantrelFrame::BinStringToU64(wx);
-        const uint64_t binModel = reference::ReadBin(text);
+        const uint64_t binModel = model::ReadBin(text);
         if (hex != hexModel)
         {
             ++failures;
@@ -73,13 +73,13 @@ TEST(ModelComparison, WritingAfterReadingGivesTheNormalForm)
             wxtext::FromWx(VantrelFrame::U64ToHexString(VantrelFrame::HexStringToU64(wx)));
         const Text bin =
             wxtext::FromWx(VantrelFrame::U64ToBinString(VantrelFrame::BinStringToU64(wx)));
-        if (hex != reference::WriteHex(reference::ReadHex(text)))
+        if (hex != model::WriteHex(model::ReadHex(text)))
         {
             ++failures;
             ADD_FAILURE() << "hex of " << wxtext::Describe(text) << " written as "
                           << wxtext::Describe(hex);
         }
-        if (bin != reference::NormalBin(text))
+        if (bin != model::NormalBin(text))
         {
             ++failures;
             ADD_FAILURE() << "binary of " << wxtext::Describe(text) << " written as "
@@ -123,8 +123,8 @@ void ExpectRoundTrip(uint64_t v)
 {
     const wxString hex = VantrelFrame::U64ToHexString(v);
     const wxString bin = VantrelFrame::U64ToBinString(v);
-    EXPECT_EQ(wxtext::FromWx(hex), reference::WriteHex(v)) << std::hex << v;
-    EXPECT_EQ(wxtext::FromWx(bin), reference::WriteBin(v)) << std::hex << v;
+    EXPECT_EQ(wxtext::FromWx(hex), model::WriteHex(v)) << std::hex << v;
+    EXPECT_EQ(wxtext::FromWx(bin), model::WriteBin(v)) << std::hex << v;
     EXPECT_EQ(VantrelFrame::HexStringToU64(hex), v);
     EXPECT_EQ(VantrelFrame::BinStringToU64(bin), v);
 }
@@ -154,7 +154,7 @@ TEST(RoundTrip, LooseHexSpellingsOfAValue)
     {
         if (HasFailure())
             break;
-        Text digits = reference::WriteHex(v);
+        Text digits = model::WriteHex(v);
         const Text normal = digits;
         if (g.Chance(1, 2))
             digits.erase(0, digits.find_first_not_of(U'0') == Text::npos
@@ -162,7 +162,7 @@ TEST(RoundTrip, LooseHexSpellingsOfAValue)
                                 : digits.find_first_not_of(U'0'));
         for (char32_t& c : digits)
             if (g.Chance(1, 2))
-                c = reference::HexDigitValue(c) >= 10 ? c + (U'a' - U'A') : c;
+                c = model::HexDigitValue(c) >= 10 ? c + (U'a' - U'A') : c;
         const std::vector<Text> spellings = {
             digits,
             U"0x" + digits,
@@ -172,7 +172,7 @@ TEST(RoundTrip, LooseHexSpellingsOfAValue)
             U"0x+0x" + digits,
             U"\n\r" + digits,
             Text(g.Below(300), U'0') + digits,
-            digits + U"G" + reference::WriteHex(g.Value()),
+            digits + U"G" + model::WriteHex(g.Value()),
             digits + U"\u00A0FF",
         };
         for (Text spelling : spellings)
@@ -201,7 +201,7 @@ TEST(RoundTrip, LooseBinarySpellingsOfAValue)
     {
         if (HasFailure())
             break;
-        Text bits = reference::WriteBin(v);
+        Text bits = model::WriteBin(v);
         const Text normal = bits;
         if (g.Chance(1, 2))
             bits.erase(0, g.Below(bits.find(U'1') == Text::npos ? 65 : bits.find(U'1') + 1));

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "conversions/ReferenceModel.h"
-#include "conversions/WxText.h"
+#include "model/MaskRules.h"
+#include "support/WxText.h"
 #include "ui/VantrelFrame.h"
 
 namespace
 {
 
-using reference::kAllOnes;
-using reference::Text;
+using model::kAllOnes;
+using model::Text;
 using wxtext::Cp;
 
 struct ReadRow
@@ -158,7 +158,7 @@ TEST_P(HexReading, GivesTheValue)
 // too, or the model checks the program against something else.
 TEST_P(HexReading, ModelAgrees)
 {
-    EXPECT_EQ(reference::ReadHex(GetParam().text), GetParam().value);
+    EXPECT_EQ(model::ReadHex(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HexReading, testing::ValuesIn(kHexRows), RowName);
@@ -214,7 +214,7 @@ TEST_P(BinReading, GivesTheValue)
 
 TEST_P(BinReading, ModelAgrees)
 {
-    EXPECT_EQ(reference::ReadBin(GetParam().text), GetParam().value);
+    EXPECT_EQ(model::ReadBin(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BinReading, testing::ValuesIn(kBinRows), RowName);
@@ -352,7 +352,7 @@ TEST_P(BinNormalForm, WritingAfterReading)
     const wxString written =
         VantrelFrame::U64ToBinString(VantrelFrame::BinStringToU64(wxtext::ToWx(row.text)));
     EXPECT_EQ(wxtext::FromWx(written), row.written);
-    EXPECT_EQ(reference::NormalBin(row.text), row.written);
+    EXPECT_EQ(model::NormalBin(row.text), row.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(

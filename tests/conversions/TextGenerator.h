@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "conversions/ReferenceModel.h"
+#include "model/MaskRules.h"
 
 namespace gen
 {
 
-using reference::Text;
+using model::Text;
 
 // Characters that look like white space, digits, signs or 'X' but are none
 // to the readers, and characters from everywhere else.

@@ -42,7 +42,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import descendants, program_ended, wait_for_frame  # noqa: E402
-from waits import Program, output, poll  # noqa: E402
+from drive import pointer_location, pointer_to, weston_window, xdotool  # noqa: E402
+from waits import Program, poll, run_output  # noqa: E402
 import kwin_script  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
@@ -125,11 +126,6 @@ watchers = []
 last_double_click = 0.0
 
 
-def run(*command):
-    """What a tool printed; a tool that hangs fails the test, naming it."""
-    return output(*command, deadline_s=SETTLE_DEADLINE_S)
-
-
 # ---- X11, through the command-line tools a desktop user has ----
 
 def x_numbers(text):
@@ -137,7 +133,7 @@ def x_numbers(text):
 
 
 def x_root_size():
-    out = run("xwininfo", "-root")
+    out = run_output("xwininfo", "-root")
     return (int(re.search(r"Width: (\d+)", out).group(1)),
             int(re.search(r"Height: (\d+)", out).group(1)))
 
@@ -146,14 +142,14 @@ def x_work_area():
     """The part of the screen the window manager leaves to windows (x, y,
     width, height): the screen less what panels reserve. With no window
     manager, the screen."""
-    out = run("xprop", "-root", "_NET_WORKAREA")
+    out = run_output("xprop", "-root", "_NET_WORKAREA")
     numbers = x_numbers(out.split("=", 1)[1]) if "=" in out else []
     return tuple(numbers[:4]) if len(numbers) >= 4 else (0, 0) + x_root_size()
 
 
 def x_client_rect(window):
     """The program's own window on the screen: x, y, width, height."""
-    out = run("xwininfo", "-id", str(window))
+    out = run_output("xwininfo", "-id", str(window))
     found = [re.search(pattern, out) for pattern in
              (r"Absolute upper-left X: +(-?\d+)", r"Absolute upper-left Y: +(-?\d+)",
               r"Width: (\d+)", r"Height: (\d+)")]
@@ -164,7 +160,7 @@ def x_property(window, name, format_=None):
     command = ["xprop", "-id", str(window), "-notype"]
     if format_:
         command += ["-f", name, format_, " $0+"]
-    out = run(*command, name)
+    out = run_output(*command, name)
     return None if "not found" in out or "no such atom" in out else out
 
 
@@ -204,13 +200,13 @@ def x_icons():
 
 
 def x_shown_windows():
-    return [int(w) for w in run("xdotool", "search", "--onlyvisible", "--pid",
-                                str(process.pid)).split()]
+    return [int(w) for w in run_output("xdotool", "search", "--onlyvisible", "--pid",
+                                       str(process.pid)).split()]
 
 
 def x_window_named(title):
     for window in x_shown_windows():
-        if run("xdotool", "getwindowname", str(window)).rstrip("\n") == title:
+        if run_output("xdotool", "getwindowname", str(window)).rstrip("\n") == title:
             return window
     return None
 
@@ -219,7 +215,7 @@ def x_root_child(window):
     """The window the desktop shows on the root: the frame a window manager
     puts around this one, or the window itself."""
     while True:
-        out = run("xwininfo", "-id", str(window), "-tree")
+        out = run_output("xwininfo", "-id", str(window), "-tree")
         root = re.search(r"Root window id: (0x[0-9a-f]+)", out)
         parent = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
         if not root or not parent:
@@ -411,7 +407,7 @@ def centred_on_work_area(size):
 
 
 def gnome_release():
-    return int(re.search(r"GNOME Shell (\d+)", run("gnome-shell", "--version")).group(1))
+    return int(re.search(r"GNOME Shell (\d+)", run_output("gnome-shell", "--version")).group(1))
 
 
 def where_gnome_opens(size):
@@ -581,51 +577,15 @@ def double_click_title_bar():
         wayland_wait_for_pointer_at((gx + w // 2, gy + WAYLAND_TITLE_BAR // 2), "its title bar")
         aim = pointer_location()
     # The move and the clicks in one go, so that nothing comes between.
-    run("xdotool", "mousemove", str(aim[0]), str(aim[1]),
-        "click", "--repeat", "2", "--delay", "80", "1")
+    run_output("xdotool", "mousemove", str(aim[0]), str(aim[1]),
+               "click", "--repeat", "2", "--delay", "80", "1")
     aimed = pointer_location()
     last_double_click = time.monotonic()
     return aimed
 
 
-def wayland_output_window():
-    """weston's own X window, whose inside is its output."""
-    windows = run("xdotool", "search", "--class", "weston").split()
-    if not windows:
-        raise AssertionError("weston's X window is not there")
-    return windows[0]
-
-
-def pointer_location():
-    now = run("xdotool", "getmouselocation", "--shell")
-    found = [re.search(rf"^{name}=(-?\d+)$", now, re.MULTILINE) for name in ("X", "Y")]
-    return tuple(int(m.group(1)) for m in found) if all(found) else None
-
-
-def pointer_to(x, y, window=None):
-    """The X pointer to this point, of the screen or of this window, and
-    there: xdotool's --sync ends once the pointer has moved at all (and
-    waits for ever for a move to where it is already)."""
-    target = (x, y)
-    if window is not None:
-        place = run("xdotool", "getwindowgeometry", "--shell", window)
-        found = [re.search(rf"^{name}=(-?\d+)$", place, re.MULTILINE) for name in ("X", "Y")]
-        if not all(found):
-            raise AssertionError(f"no place for the X window {window}: {place}")
-        target = (int(found[0].group(1)) + x, int(found[1].group(1)) + y)
-
-    def move():
-        if pointer_location() != target:
-            run("xdotool", "mousemove", "--sync", str(target[0]), str(target[1]))
-        return pointer_location()
-
-    at = poll(move, target, SETTLE_DEADLINE_S)
-    if at != target:
-        raise AssertionError(f"the pointer is at {at}, not at {target}")
-
-
 def wayland_pointer_to(x, y):
-    pointer_to(x, y, wayland_output_window())
+    pointer_to(x, y, weston_window())
 
 
 def wayland_pointer_seen():
@@ -712,7 +672,7 @@ def resize_as_a_person():
 
     at = (x + w - 30, y + h - 30)
     move(*at)
-    run("xdotool", "keydown", modifier, "mousedown", str(button))
+    run_output("xdotool", "keydown", modifier, "mousedown", str(button))
     try:
         for dx, dy in RESIZE_STEPS:
             move(at[0] + dx, at[1] + dy)
@@ -733,7 +693,7 @@ def resize_as_a_person():
                                  f"not {want[0]} x {want[1]}")
     finally:
         configures = None if X11 else wayland_configures()
-        run("xdotool", "mouseup", str(button), "keyup", modifier)
+        run_output("xdotool", "mouseup", str(button), "keyup", modifier)
     if not X11:
         got = wayland_size_once_let_go(configures, (w, h), (dx, dy))
     return got
@@ -853,7 +813,7 @@ def wm_log():
 
 def wm_check_window():
     """The window by which the running window manager announces itself."""
-    out = run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    out = run_output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
     found = re.search(r"window id # (0x[0-9a-f]+)", out)
     return int(found.group(1), 16) if found else None
 
@@ -886,7 +846,7 @@ def start_panel():
     done starting; one the manager has not counted in its work area in time
     is shown again once (seen once under openbox on a full machine), and a
     second fails the set-up, saying so."""
-    if not poll(lambda: run("xprop", "-root", "_NET_WORKAREA"), lambda out: "=" in out,
+    if not poll(lambda: run_output("xprop", "-root", "_NET_WORKAREA"), lambda out: "=" in out,
                 START_DEADLINE_S):
         raise AssertionError(f"set-up: {SETUP} gave the screen no work area within "
                              f"{START_DEADLINE_S} s")
@@ -937,7 +897,8 @@ def setUpModule():
                 stdout=events, stderr=subprocess.DEVNULL))
         # Listening once it sees a change made after it began.
         def mark():
-            run("xprop", "-root", "-f", "_DRENLOW_TEST_MARK", "8s", "-set", "_DRENLOW_TEST_MARK", "1")
+            run_output("xprop", "-root", "-f", "_DRENLOW_TEST_MARK", "8s", "-set",
+                       "_DRENLOW_TEST_MARK", "1")
             with open(x_events, encoding="utf-8", errors="replace") as log:
                 return "_DRENLOW_TEST_MARK" in log.read()
         if not poll(mark, bool, START_DEADLINE_S):
@@ -950,18 +911,18 @@ def setUpModule():
     if not X11:
         assert_trace_readable()
     if X11:
-        shown = poll(lambda: run("xdotool", "search", "--onlyvisible", "--pid",
-                                 str(process.pid)).split(),
+        shown = poll(lambda: run_output("xdotool", "search", "--onlyvisible", "--pid",
+                                        str(process.pid)).split(),
                      lambda ids: len(ids) == 1, START_DEADLINE_S)
         if len(shown) != 1:
-            mine = run("xdotool", "search", "--pid", str(process.pid)).split()
-            states = [run("xwininfo", "-id", w).split("Map State: ")[-1].split("\n")[0]
+            mine = run_output("xdotool", "search", "--pid", str(process.pid)).split()
+            states = [run_output("xwininfo", "-id", w).split("Map State: ")[-1].split("\n")[0]
                       for w in mine]
             raise AssertionError(f"{len(shown)} shown windows instead of one (the program's: "
                                  f"{list(zip(mine, states))}); the window "
                                  f"manager said: {wm_log()!r}; the program: "
                                  f"{process.stderr()!r}; the root's children: "
-                                 f"{run('xwininfo', '-root', '-children')[-1500:]!r}")
+                                 f"{run_output('xwininfo', '-root', '-children')[-1500:]!r}")
         x_window = int(shown[0])
     # The desktop may still be placing and sizing the window.
     if not MAXIMISED:
@@ -1177,7 +1138,7 @@ def open_dialog(by_click=False):
         x, y, w, h = extents(button)
         aimed = (x + w // 2, y + h // 2)
         pointer_to(*aimed)
-        run("xdotool", "click", "1")
+        xdotool("click", "1")
     else:
         # Returns at once, while the dialog runs in its own loop.
         button.queryAction().doAction(0)
@@ -1195,8 +1156,8 @@ def close_dialog():
     # Escape closes the dialog; on Wayland the key goes through the
     # compositor's window, which passes it on to the dialog it focused.
     if X11:
-        run("xdotool", "windowfocus", "--sync", str(x_window_named(DIALOG_TITLE) or 0))
-    run("xdotool", "key", "--clearmodifiers", "Escape")
+        run_output("xdotool", "windowfocus", "--sync", str(x_window_named(DIALOG_TITLE) or 0))
+    run_output("xdotool", "key", "--clearmodifiers", "Escape")
     if poll(dialog_shown, lambda shown: not shown, EXIT_DEADLINE_S):
         raise AssertionError("the source dialog is still open")
 
@@ -1245,7 +1206,8 @@ def toggle_maximised():
     if not GNOME:
         return double_click_title_bar()
     placed = [w["placed"] for w in gnome_windows()][:1]
-    run("xdotool", "key", "--clearmodifiers", "super+Down" if placed == [True] else "super+Up")
+    run_output("xdotool", "key", "--clearmodifiers",
+               "super+Down" if placed == [True] else "super+Up")
     return pointer_location()
 
 
@@ -1269,14 +1231,14 @@ def double_click_until(done, what):
 def minimise_and_restore(back_to):
     """As a taskbar does: the window minimised, then activated again; it
     must come back where it was."""
-    run("xdotool", "windowminimize", "--sync", str(x_window))
+    run_output("xdotool", "windowminimize", "--sync", str(x_window))
     state = poll(lambda: x_property(x_window, "WM_STATE") or "", lambda s: "Iconic" in s,
                  SETTLE_DEADLINE_S)
     if "Iconic" not in state:
         raise AssertionError(f"the window was not minimised: {state}")
-    run("xdotool", "windowactivate", "--sync", str(x_window))
+    run_output("xdotool", "windowactivate", "--sync", str(x_window))
     # Shown again, not only placed: openbox draws its animation first.
-    shown = poll(lambda: run("xwininfo", "-id", str(x_window)),
+    shown = poll(lambda: run_output("xwininfo", "-id", str(x_window)),
                  lambda out: "IsViewable" in out, SETTLE_DEADLINE_S)
     if "IsViewable" not in shown:
         raise AssertionError("the window was not shown again after its minimise")
@@ -1374,7 +1336,7 @@ class DialogOverAMovedWindowTest(unittest.TestCase):
         # The frame's top at MOVED_LOW of the area's height: the dialog,
         # centred on the window, would reach past the bottom.
         low = area[1] + area[3] * MOVED_LOW // 100
-        run("wmctrl", "-i", "-r", hex(x_window), "-e", f"0,{x},{low},-1,-1")
+        run_output("wmctrl", "-i", "-r", hex(x_window), "-e", f"0,{x},{low},-1,-1")
         moved = poll(frame_rect, lambda r: r is not None and r[1] == low, SETTLE_DEADLINE_S)
         self.assertEqual(moved[1] if moved else None, low, f"the window was not moved: {moved}")
         wait_until_quiet()
@@ -1426,7 +1388,7 @@ def framed_anew(old_frame):
     shown = x_root_child(x_window)
     if shown in (None, x_window, old_frame):
         return False
-    if "IsViewable" not in run("xwininfo", "-id", str(x_window)):
+    if "IsViewable" not in run_output("xwininfo", "-id", str(x_window)):
         return False
     return ("Normal" in (x_property(x_window, "WM_STATE") or "") and
             x_frame_extents(x_window) is not None)
@@ -1486,12 +1448,12 @@ class WindowCloseTest(unittest.TestCase):
                             "KWin found no window to close")
         elif SETUP == "gnome_wayland":
             # The shell's own close, as a person asks it with the keys.
-            run("xdotool", "key", "--clearmodifiers", "alt+F4")
+            run_output("xdotool", "key", "--clearmodifiers", "alt+F4")
         elif SETUP in WINDOW_MANAGERS or SETUP == "gnome_x11":
             # The window manager's own close request (_NET_CLOSE_WINDOW), as
             # its title bar's button and a task bar send it; a shortcut is a
             # session's binding, which KWin 6's minimal session lacks.
-            run("wmctrl", "-i", "-c", hex(x_window))
+            run_output("wmctrl", "-i", "-c", hex(x_window))
         else:
             # The close button of the title bar GTK draws itself.
             buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON

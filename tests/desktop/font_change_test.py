@@ -34,7 +34,6 @@ fonts of those folders alone, as on a machine with no more installed.
 
 import functools
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -46,9 +45,10 @@ import pyatspi
 from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import centre_of, descendants, find_app, focused_in  # noqa: E402
+from accessible_tree import centre_of, descendants, find_app  # noqa: E402
+from drive import focus_and_press, focus_kwin, focus_weston, pointer_to, xdotool  # noqa: E402
 import waits  # noqa: E402
-from waits import Program  # noqa: E402
+from waits import Program, run_checked  # noqa: E402
 from xsettings import XSettings  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
@@ -165,13 +165,6 @@ x_settings = None
 program_env = {}
 
 
-def run(command, what, env=None):
-    """Runs another program to its end, within CHANGE_DEADLINE_S; one that
-    fails or hangs fails the test with what it was to do. Its output."""
-    return waits.run(*command, deadline_s=CHANGE_DEADLINE_S, env=env, what=what,
-                     check=True)[1]
-
-
 # A bus call the busy program answers late (AT-SPI gives up on it within a
 # second) is a read that has nothing yet.
 poll = functools.partial(waits.poll, not_yet=(GLib.GError,))
@@ -222,8 +215,8 @@ def apply_settings(font, scale, theme):
     env = settings_env()
     for key, value in (("font-name", font), ("text-scaling-factor", str(scale)),
                        ("gtk-theme", theme)):
-        run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
-            f"setting {key} to {value}", env=env)
+        run_checked("gsettings", "set", "org.gnome.desktop.interface", key, value,
+                    what=f"setting {key} to {value}", env=env, deadline_s=CHANGE_DEADLINE_S)
     if SETUP == "gnome_x11":
         wait_for_xsettings(font, scale, theme)
 
@@ -293,10 +286,10 @@ class Drenlow(Program):
         button = [b for b in descendants(self.frame(), pyatspi.ROLE_PUSH_BUTTON)
                   if b.name == SHOW_LABEL][0]
         if X11 and not GNOME:
-            point_at(*centre_of(button))
-            run(["xdotool", "click", "1"], "clicking the show button")
+            pointer_to(*centre_of(button))
+            xdotool("click", "1", what="clicking the show button")
         else:
-            wayland_press(self.frame(), button, "Return")
+            focus_and_press(button, "Return", deadline_s=START_DEADLINE_S)
         dialog = poll(self.dialog, lambda d: d is not None and
                       descendants(d, pyatspi.ROLE_TEXT), START_DEADLINE_S)
         if dialog is None:
@@ -308,10 +301,10 @@ class Drenlow(Program):
         text = descendants(self.dialog(), pyatspi.ROLE_TEXT)[0]
         if X11 and not GNOME:
             # With no window manager the keyboard goes where the pointer is.
-            point_at(*centre_of(text))
-            run(["xdotool", "key", "Escape"], "pressing Escape in the dialog")
+            pointer_to(*centre_of(text))
+            xdotool("key", "Escape", what="pressing Escape in the dialog")
         else:
-            wayland_press(self.dialog(), text, "Escape")
+            focus_and_press(text, "Escape", deadline_s=START_DEADLINE_S)
         if poll(self.dialog, lambda d: d is None, START_DEADLINE_S) is not None:
             raise AssertionError("the source dialog did not close on Escape")
 
@@ -322,55 +315,6 @@ class Drenlow(Program):
     def stop(self):
         super().stop(CHANGE_DEADLINE_S)
 
-
-
-def wayland_press(window, accessible, *keys):
-    """Focuses the control through AT-SPI, then presses a real key on
-    weston's own X window, which hands it to the focused Wayland client.
-    The toolkit first puts the focus on a control of its own choosing once
-    the window has the keyboard; only after that does a focus given here
-    stay."""
-    if not poll(lambda: window.getState().contains(pyatspi.STATE_ACTIVE) and focused_in(window),
-                bool, START_DEADLINE_S):
-        raise AssertionError(f"{window.name!r} never got the keyboard")
-    if not accessible.queryComponent().grabFocus():
-        raise AssertionError(f"{accessible.name!r} took no focus")
-    if not poll(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), bool,
-                START_DEADLINE_S):
-        raise AssertionError(f"{accessible.name!r} is not focused")
-    run(["xdotool", "key", *keys], f"pressing {' '.join(keys)}")
-
-
-def point_at(x, y):
-    """Moves the pointer there and waits until it is. xdotool's own wait
-    would wait for a move that never comes when the pointer is there
-    already (the same button in a window started again)."""
-    where = run(["xdotool", "getmouselocation", "--shell"], "reading the pointer").split()
-    if f"X={x}" in where and f"Y={y}" in where:
-        return
-    run(["xdotool", "mousemove", "--sync", str(x), str(y)], f"moving the pointer to {x}, {y}")
-
-
-def focus_weston():
-    """Gives weston's own X window the X keyboard for good: weston takes the
-    keyboard from its clients while its window loses it, so this comes
-    before any client is up."""
-    found = waits.output("xdotool", "search", "--class", "weston",
-                         deadline_s=CHANGE_DEADLINE_S).split()
-    if not found:
-        raise AssertionError("weston's X window is not there")
-    run(["xdotool", "windowfocus", "--sync", found[0]], "focusing weston's X window")
-
-
-def focus_kwin():
-    """Gives KWin's own X window the X keyboard, which KWin hands to the
-    window it has focused."""
-    found = re.findall(r'^\s*(0x[0-9a-f]+) "KDE Wayland Compositor',
-                       run(["xwininfo", "-root", "-children"], "listing KWin's X window"),
-                       re.MULTILINE)
-    if not found:
-        raise AssertionError("KWin's X window is not there")
-    run(["xdotool", "windowfocus", "--sync", found[0]], "focusing KWin's X window")
 
 
 def take_events(done, deadline_s):
@@ -405,8 +349,8 @@ def laid_out_on_focus_changes(program):
     outside = (e.x // 2, e.y + e.height // 2)
     field = descendants(frame, pyatspi.ROLE_TEXT)[0]
     if not field.getState().contains(pyatspi.STATE_FOCUSED):
-        point_at(*centre_of(field))
-        run(["xdotool", "click", "1"], "clicking the first field")
+        pointer_to(*centre_of(field))
+        xdotool("click", "1", what="clicking the first field")
     if not poll(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), bool,
                 FOCUS_DEADLINE_S):
         raise AssertionError(f"a click on {field.name!r} gave it no focus")
@@ -429,7 +373,7 @@ def laid_out_on_focus_changes(program):
             focus.append(event.detail1)
 
     def go(where, to_be_active, what):
-        point_at(*where)
+        pointer_to(*where)
         if not take_events(lambda: active() == to_be_active, FOCUS_DEADLINE_S):
             raise AssertionError(f"{what}: with the pointer at {where} the window is "
                                  f"{'still not' if to_be_active else 'still'} active")
@@ -599,11 +543,11 @@ def scroll_down(program):
     view once it has stopped."""
     text = source_text(program.dialog())
     if X11 and not GNOME:
-        point_at(*centre_of(text))
-        run(["xdotool", "click", "--repeat", str(WHEEL_CLICKS), "--delay", "10", "5"],
-            "turning the wheel over the source")
+        pointer_to(*centre_of(text))
+        xdotool("click", "--repeat", str(WHEEL_CLICKS), "--delay", "10", "5",
+                what="turning the wheel over the source")
     else:
-        wayland_press(program.dialog(), text, *["Next"] * PAGE_DOWNS)
+        focus_and_press(text, *["Next"] * PAGE_DOWNS, deadline_s=START_DEADLINE_S)
     view = settled_layout(lambda: text_view(program.dialog()))
     if view is None or view["line"] < SCROLLED_TO_LINE:
         raise AssertionError(f"the source's view did not go down to line "
@@ -625,11 +569,12 @@ def setUpModule():
         # dconf's writer starts on the bus on demand and keeps its database
         # where it is told, never in the home of the person running this.
         os.makedirs(os.path.join(work, "config"))
-        run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-             "--object-path", "/org/freedesktop/DBus", "--method",
-             "org.freedesktop.DBus.UpdateActivationEnvironment",
-             "{'XDG_CONFIG_HOME': '%s'}" % os.path.join(work, "config")],
-            "telling the bus where dconf keeps its database")
+        run_checked("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                    "--object-path", "/org/freedesktop/DBus", "--method",
+                    "org.freedesktop.DBus.UpdateActivationEnvironment",
+                    "{'XDG_CONFIG_HOME': '%s'}" % os.path.join(work, "config"),
+                    what="telling the bus where dconf keeps its database",
+                    deadline_s=CHANGE_DEADLINE_S)
 
 
 def tearDownModule():

@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from waits import Program, output  # noqa: E402
+from waits import Program, run_output  # noqa: E402
 
 PROGRAM, REFERENCE, SVG = sys.argv[1], sys.argv[2], sys.argv[3]
 SIDES = [16, 24, 32, 48, 64, 128]
@@ -24,8 +24,8 @@ TOOL_DEADLINE_S = 10
 
 def icons_of(window):
     """_NET_WM_ICON as {side: [ARGB, ...]}."""
-    out = output("xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c", " $0+",
-              "_NET_WM_ICON", deadline_s=TOOL_DEADLINE_S)
+    out = run_output("xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c", " $0+",
+                     "_NET_WM_ICON", deadline_s=TOOL_DEADLINE_S)
     if not out.startswith("_NET_WM_ICON "):
         return {}
     values = [int(n) for n in re.findall(r"\d+", out[len("_NET_WM_ICON"):])]
@@ -46,8 +46,8 @@ def shown_icons(command):
             if not program.alive():
                 raise AssertionError(f"{command[0]} ended with status "
                                      f"{program.process.returncode}: {program.stderr()}")
-            windows = output("xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
-                             deadline_s=TOOL_DEADLINE_S).split()
+            windows = run_output("xdotool", "search", "--onlyvisible", "--pid",
+                                 str(program.pid), deadline_s=TOOL_DEADLINE_S).split()
             if windows:
                 icons = icons_of(windows[0])
                 if icons:

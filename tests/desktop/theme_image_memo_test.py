@@ -39,8 +39,8 @@ gi.require_version("GdkX11", "3.0")
 from gi.repository import Gdk, GdkX11  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import waits  # noqa: E402
-from waits import Program, poll  # noqa: E402
+from drive import pointer_to, xdotool  # noqa: E402
+from waits import Program, poll, run_output  # noqa: E402
 from xsettings import XSettings  # noqa: E402
 
 MODE, WITH_MEMO, WITHOUT_MEMO, REPORT_MODULE = sys.argv[1:5]
@@ -85,10 +85,6 @@ def note(what):
 T0 = time.monotonic()
 
 
-def run(*command):
-    return waits.output(*command, deadline_s=SETTLE_DEADLINE_S)
-
-
 # ---- the desktop's settings, as xsettingsd gives them ----
 
 def set_theme(theme):
@@ -104,16 +100,6 @@ def set_theme(theme):
 
 
 # ---- the window as the X server holds it ----
-
-def move_pointer(x, y):
-    """Moves the pointer and waits until it is there (xdotool's --sync
-    waits for ever when it is there already)."""
-    run("xdotool", "mousemove", str(x), str(y))
-    where = poll(lambda: run("xdotool", "getmouselocation"),
-                 lambda out: out.startswith(f"x:{x} y:{y} "), SETTLE_DEADLINE_S)
-    if not where.startswith(f"x:{x} y:{y} "):
-        raise AssertionError(f"the pointer did not reach {x},{y}: {where}")
-
 
 def capture(xid):
     """The window's pixels: (width, height, bytes), or None while it is not
@@ -157,11 +143,12 @@ class Shown(Program):
             raise AssertionError(f"{path} showed no window ({self.stderr()})")
 
     def _window(self):
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()
+        found = run_output("xdotool", "search", "--onlyvisible", "--pid",
+                           str(self.process.pid)).split()
         return int(found[0]) if found else None
 
     def move_to(self, x, y):
-        run("xdotool", "windowmove", str(self.xid), str(x), str(y))
+        run_output("xdotool", "windowmove", str(self.xid), str(x), str(y))
         if poll(self.origin, (x, y), SETTLE_DEADLINE_S) != (x, y):
             raise AssertionError(f"window 0x{self.xid:x} did not move to {x},{y}")
 
@@ -171,8 +158,8 @@ class Shown(Program):
         return x, y
 
     def type(self, text):
-        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
-        run("xdotool", "type", "--delay", "10", text)
+        run_output("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        run_output("xdotool", "type", "--delay", "10", text)
 
     def reports(self):
         return [(m.group(1),) + tuple(int(n) for n in m.groups()[1:])
@@ -204,7 +191,7 @@ def park_pointer():
     """The pointer on the screen's far corner, outside both windows, where
     it lights nothing up."""
     screen = Gdk.Screen.get_default()
-    move_pointer(screen.get_width() - 1, screen.get_height() - 1)
+    pointer_to(screen.get_width() - 1, screen.get_height() - 1)
 
 
 def give_keyboard(xid):
@@ -212,8 +199,8 @@ def give_keyboard(xid):
     root window. Without a window manager GTK takes the keyboard for each
     window it shows, so the one shown last would have it; the two must be
     alike when compared."""
-    run("xdotool", "windowfocus", str(xid))
-    if poll(lambda: run("xdotool", "getwindowfocus", "-f").strip(), str(xid),
+    run_output("xdotool", "windowfocus", str(xid))
+    if poll(lambda: run_output("xdotool", "getwindowfocus", "-f").strip(), str(xid),
             SETTLE_DEADLINE_S) != str(xid):
         raise AssertionError(f"window 0x{xid:x} did not get the keyboard")
 
@@ -269,7 +256,7 @@ def compared_states(live_theme=None):
         # the caret goes to the end in both.
         for program in programs:
             give_keyboard(program.xid)
-            run("xdotool", "key", "--clearmodifiers", "End")
+            run_output("xdotool", "key", "--clearmodifiers", "End")
         give_keyboard(root_xid())
         states = [("at the start", agreed(programs, None, "at the start"))]
         for text in TYPED:
@@ -397,21 +384,22 @@ class Soak(unittest.TestCase):
         note(f"at the first map: {started[0]}")
 
         def click(name):
-            move_pointer(*places[name])
-            run("xdotool", "click", "1")
+            pointer_to(*places[name])
+            run_output("xdotool", "click", "1")
 
         def shown(title):
-            found = run("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$")
+            found = run_output("xdotool", "search", "--onlyvisible", "--name",
+                               f"^{re.escape(title)}$")
             return [int(w) for w in found.split()]
 
         def close(title, key):
             windows = poll(lambda: shown(title), bool, START_DEADLINE_S)
             self.assertTrue(windows, f"{title!r} did not open")
-            geometry = run("xdotool", "getwindowgeometry", str(windows[0]))
+            geometry = run_output("xdotool", "getwindowgeometry", str(windows[0]))
             x, y = (int(n) for n in re.search(r"Position: (\d+),(\d+)", geometry).groups())
             # With no window manager the keyboard goes where the pointer is.
-            move_pointer(x + 20, y + 20)
-            run("xdotool", "key", key)
+            pointer_to(x + 20, y + 20)
+            run_output("xdotool", "key", key)
             self.assertFalse(poll(lambda: shown(title), lambda w: not w, START_DEADLINE_S),
                              f"{title!r} did not close on {key}")
 
@@ -466,7 +454,7 @@ class ManyMarks(unittest.TestCase):
         # As in compared_states: the caret to the end in both fields.
         for program in programs:
             give_keyboard(program.xid)
-            run("xdotool", "key", "--clearmodifiers", "End")
+            xdotool("key", "--clearmodifiers", "End")
         give_keyboard(root_xid())
         places = []
         for program in programs:
@@ -499,8 +487,8 @@ class ManyMarks(unittest.TestCase):
         seen = []
         for n, box in enumerate(steps, 1):
             for program, place in zip(programs, places):
-                move_pointer(*place[box])
-                run("xdotool", "click", "1")
+                pointer_to(*place[box])
+                xdotool("click", "1")
             park_pointer()
             what = f"click {n}, on {box}"
             shown = agreed(programs, shown, what)

@@ -152,7 +152,7 @@ int ModalWatcher::Enter(wxDialog* dialog)
     }
     // Runs once the dialog's own modal loop delivers events.
     dialog->CallAfter([this, dialog]() {
-        WaitUntilShown(dialog);
+        probe::WaitUntilViewable(dialog);
         m_whileModal(dialog);
     });
     return wxID_NONE;
@@ -161,11 +161,6 @@ int ModalWatcher::Enter(wxDialog* dialog)
 void ModalWatcher::Exit(wxDialog*)
 {
     ++m_exited;
-}
-
-bool WaitUntilShown(wxWindow* window, int timeoutMs)
-{
-    return probe::WaitUntilViewable(window, timeoutMs);
 }
 
 namespace

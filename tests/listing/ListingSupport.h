@@ -116,10 +116,6 @@ private:
     int m_exited = 0;
 };
 
-// Waits, delivering events, until the X server has the window mapped and
-// the toolkit has heard so.
-bool WaitUntilShown(wxWindow* window, int timeoutMs = 5000);
-
 // Catches the wx assertions raised while it lives instead of failing the
 // test, so a test can say which ones it expects.
 class AssertionsCaught

@@ -16,7 +16,8 @@ import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from checked_run import run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waits import run_result  # noqa: E402
 
 BUILD_DIR = pathlib.Path(os.environ["DRENLOW_BUILD_DIR"])
 STAGE = pathlib.Path(os.environ["DRENLOW_STAGE"])
@@ -63,7 +64,7 @@ class InstallTest(unittest.TestCase):
 
     def test_install_puts_exactly_the_program_and_its_desktop_files(self):
         shutil.rmtree(STAGE, ignore_errors=True)
-        run(os.environ["DRENLOW_CMAKE"], "--install", BUILD_DIR, "--prefix", STAGE)
+        run_result(os.environ["DRENLOW_CMAKE"], "--install", BUILD_DIR, "--prefix", STAGE)
         self.assertEqual(files_under(STAGE), EXPECTED_FILES)
 
         program = STAGE / BINDIR / "Drenlow"
@@ -80,7 +81,7 @@ class InstallTest(unittest.TestCase):
 class DesktopEntryTest(unittest.TestCase):
     def test_validator_reports_nothing(self):
         path = STAGE / DATADIR / "applications" / f"{APP_ID}.desktop"
-        result = run("desktop-file-validate", path)
+        result = run_result("desktop-file-validate", path)
         self.assertEqual(result.stdout, "")
 
     def test_entry_starts_the_installed_program_with_the_installed_icon(self):
@@ -114,7 +115,7 @@ class DesktopEntryTest(unittest.TestCase):
 
 
 def appstream_version():
-    words = run("appstreamcli", "--version").stdout.split()
+    words = run_result("appstreamcli", "--version").stdout.split()
     return tuple(int(part) for part in words[-1].split(".")[:2])
 
 
@@ -139,7 +140,7 @@ class MetainfoTest(unittest.TestCase):
     def test_release_is_the_package_version_on_the_changelog_day(self):
         releases = ElementTree.parse(self.path).getroot().findall("releases/release")
         self.assertEqual(len(releases), 1)
-        changelog = run("dpkg-parsechangelog", "-l", CHANGELOG, "-S", "Timestamp").stdout
+        changelog = run_result("dpkg-parsechangelog", "-l", CHANGELOG, "-S", "Timestamp").stdout
         day = datetime.datetime.fromtimestamp(int(changelog), datetime.timezone.utc)
         self.assertEqual(releases[0].attrib, {"version": VERSION, "date": day.strftime("%Y-%m-%d")})
 
@@ -174,17 +175,17 @@ class ManPageTest(unittest.TestCase):
 
     def test_renders_without_warnings(self):
         # The way Debian's package checker looks for formatting faults.
-        result = run("man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", self.path,
-                     env={**os.environ, "LC_ALL": "C.UTF-8", "MANWIDTH": "80"})
+        result = run_result("man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", self.path,
+                            env={**os.environ, "LC_ALL": "C.UTF-8", "MANWIDTH": "80"})
         self.assertEqual(result.stderr, "")
 
     def test_name_line_is_what_apropos_finds(self):
-        result = run("lexgrog", self.path)
+        result = run_result("lexgrog", self.path)
         self.assertIn('"Drenlow - compose a 64-bit processor core mask"', result.stdout)
 
     def test_help_without_a_display_ends_as_the_page_says(self):
-        page = run("man", "-l", self.path, env={**os.environ, "LC_ALL": "C.UTF-8",
-                                                "MANWIDTH": "1000"}).stdout
+        page = run_result("man", "-l", self.path, env={**os.environ, "LC_ALL": "C.UTF-8",
+                                                       "MANWIDTH": "1000"}).stdout
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         result = subprocess.run([STAGE / BINDIR / "drenlow", "--help"], env=env,
                                 capture_output=True, text=True, timeout=60)
@@ -203,18 +204,18 @@ class DebianPackageTest(unittest.TestCase):
         cls.out = WORK / "deb"
         shutil.rmtree(cls.out, ignore_errors=True)
         cls.out.mkdir(parents=True)
-        run(os.environ["DRENLOW_CPACK"], "-G", "DEB", "-B", cls.out,
-            "--config", BUILD_DIR / "CPackConfig.cmake", cwd=BUILD_DIR)
+        run_result(os.environ["DRENLOW_CPACK"], "-G", "DEB", "-B", cls.out,
+                   "--config", BUILD_DIR / "CPackConfig.cmake", cwd=BUILD_DIR)
         debs = sorted(cls.out.glob("*.deb"))
         if len(debs) != 1:
             raise AssertionError(f"expected one package, found {debs}")
         cls.deb = debs[0]
 
     def field(self, name):
-        return run("dpkg-deb", "-f", self.deb, name).stdout.strip()
+        return run_result("dpkg-deb", "-f", self.deb, name).stdout.strip()
 
     def test_control_data_names_the_package(self):
-        architecture = run("dpkg", "--print-architecture").stdout.strip()
+        architecture = run_result("dpkg", "--print-architecture").stdout.strip()
         cases = [
             ("Package", "drenlow"),
             ("Version", VERSION),
@@ -229,11 +230,11 @@ class DebianPackageTest(unittest.TestCase):
         self.assertTrue(self.field("Description").strip())
 
     def test_depends_on_the_wxwidgets_gtk_library_the_program_loads(self):
-        libraries = run("ldd", STAGE / BINDIR / "Drenlow").stdout
+        libraries = run_result("ldd", STAGE / BINDIR / "Drenlow").stdout
         wx_gtk = [line.split("=>")[1].split()[0] for line in libraries.splitlines()
                   if "libwx_gtk3u_core" in line]
         self.assertEqual(len(wx_gtk), 1, libraries)
-        owner = run("dpkg", "-S", os.path.realpath(wx_gtk[0])).stdout
+        owner = run_result("dpkg", "-S", os.path.realpath(wx_gtk[0])).stdout
         package = owner.split(":")[0].strip()
 
         depends = [alternative.split()[0]
@@ -242,7 +243,7 @@ class DebianPackageTest(unittest.TestCase):
         self.assertIn(package, depends)
 
     def test_holds_exactly_the_installed_files(self):
-        listing = run("dpkg-deb", "-c", self.deb).stdout.splitlines()
+        listing = run_result("dpkg-deb", "-c", self.deb).stdout.splitlines()
         packaged = {}
         for line in listing:
             parts = line.split(maxsplit=5)
@@ -265,7 +266,7 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_data_files_match_the_installed_ones(self):
         unpacked = self.out / "unpacked"
-        run("dpkg-deb", "-x", self.deb, unpacked)
+        run_result("dpkg-deb", "-x", self.deb, unpacked)
         for name in sorted(files_under(STAGE) - {f"{BINDIR}/Drenlow"} - set(LINKS)):
             with self.subTest(file=name):
                 self.assertEqual((unpacked / "usr" / name).read_bytes(),

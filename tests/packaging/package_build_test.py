@@ -22,7 +22,8 @@ import tarfile
 import time
 import unittest
 
-from checked_run import run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waits import run_result  # noqa: E402
 
 SOURCE = pathlib.Path(os.environ["DRENLOW_SOURCE_DIR"])
 WORK = pathlib.Path(os.environ["DRENLOW_WORK"])
@@ -151,8 +152,8 @@ class PackageBuildTest(unittest.TestCase):
               f"{time.monotonic() - began:.1f} s together", file=sys.stderr)
         cls.deb = first.deb
         cls.unpacked = WORK / "unpacked"
-        run("dpkg-deb", "-x", cls.deb, cls.unpacked)
-        run("dpkg-deb", "-e", cls.deb, cls.unpacked / "DEBIAN")
+        run_result("dpkg-deb", "-x", cls.deb, cls.unpacked)
+        run_result("dpkg-deb", "-e", cls.deb, cls.unpacked / "DEBIAN")
         cls.program = cls.unpacked / "usr" / "bin" / "Drenlow"
 
     def test_both_builds_give_the_same_contents_and_bytes(self):
@@ -235,17 +236,17 @@ class PackageBuildTest(unittest.TestCase):
 
     def test_changelog_names_this_version(self):
         changelog = self.unpacked / "usr/share/doc/drenlow/changelog.gz"
-        version = run("dpkg-parsechangelog", "-l", changelog, "-S", "Version").stdout.strip()
-        control = run("dpkg-deb", "-f", self.deb, "Version").stdout.strip()
+        version = run_result("dpkg-parsechangelog", "-l", changelog, "-S", "Version").stdout.strip()
+        control = run_result("dpkg-deb", "-f", self.deb, "Version").stdout.strip()
         self.assertEqual((version, control), (VERSION, VERSION))
 
     def test_program_is_hardened(self):
-        header = run("readelf", "-hW", self.program).stdout
-        dynamic = run("readelf", "-dW", self.program).stdout
-        segments = run("readelf", "-lW", self.program).stdout
-        symbols = run("readelf", "--dyn-syms", "-W", self.program).stdout
-        notes = run("readelf", "-nW", self.program).stdout
-        sections = run("readelf", "-SW", self.program).stdout
+        header = run_result("readelf", "-hW", self.program).stdout
+        dynamic = run_result("readelf", "-dW", self.program).stdout
+        segments = run_result("readelf", "-lW", self.program).stdout
+        symbols = run_result("readelf", "--dyn-syms", "-W", self.program).stdout
+        notes = run_result("readelf", "-nW", self.program).stdout
+        sections = run_result("readelf", "-SW", self.program).stdout
         flags_1 = [line for line in dynamic.splitlines() if "(FLAGS_1)" in line]
         flags = [line for line in dynamic.splitlines() if "(FLAGS)" in line]
         cases = [

@@ -13,8 +13,9 @@ import warnings
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import centre_of, descendants, program_ended, wait_for_frame  # noqa: E402
-from waits import Program, output, poll  # noqa: E402
+from accessible_tree import descendants, program_ended, wait_for_frame  # noqa: E402
+from drive import x11_click  # noqa: E402
+from waits import Program, poll, run_output  # noqa: E402
 
 # pyatspi calls the older names of the AT-SPI library's own functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -35,10 +36,6 @@ SOURCE_TEXT_NAME = "Source code"
 
 process = None
 frame = None
-
-
-def run(*command):
-    return output(*command, deadline_s=CHANGE_DEADLINE_S)
 
 
 def text_of(accessible):
@@ -89,19 +86,11 @@ def source_dialogs():
     return found
 
 
-def x11_click(accessible):
-    """A pointer click where the control is on the screen: an AT-SPI action
-    that opens a modal dialog would hold the program's accessibility
-    connection for as long as the dialog is open."""
-    x, y = centre_of(accessible)
-    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-
-
 def x11_windows_titled(title):
     """The program's shown X windows with this title. The search's own name
     match also takes a window that has no WM_NAME, so each title is read."""
-    windows = run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid)).split()
-    return [w for w in windows if run("xdotool", "getwindowname", w).rstrip("\n") == title]
+    windows = run_output("xdotool", "search", "--onlyvisible", "--pid", str(process.pid)).split()
+    return [w for w in windows if run_output("xdotool", "getwindowname", w).rstrip("\n") == title]
 
 
 def setUpModule():
@@ -195,15 +184,15 @@ class SourceDialogTest(unittest.TestCase):
         self.assertEqual(poll(lambda: len(x11_windows_titled(SOURCE_DIALOG_TITLE)), 1,
                               CHANGE_DEADLINE_S), 1, "the dialog's X window")
         windows = x11_windows_titled(SOURCE_DIALOG_TITLE)
-        run("xdotool", "windowfocus", "--sync", windows[0])
+        run_output("xdotool", "windowfocus", "--sync", windows[0])
         self.assertTrue(poll(lambda: texts[0].getState().contains(pyatspi.STATE_FOCUSED), True,
                              CHANGE_DEADLINE_S), "the text has no focus")
 
     def close_dialog(self):
         windows = x11_windows_titled(SOURCE_DIALOG_TITLE)
         if windows:
-            run("xdotool", "windowfocus", "--sync", windows[0])
-            run("xdotool", "key", "Escape")
+            run_output("xdotool", "windowfocus", "--sync", windows[0])
+            run_output("xdotool", "key", "Escape")
         self.assertEqual(poll(lambda: len(source_dialogs()), 0, CHANGE_DEADLINE_S), 0,
                          "the source dialog is still open after Escape")
 

@@ -12,7 +12,7 @@
 namespace
 {
 
-using quality::Field;
+using model::Field;
 using quality::RuledWindow;
 
 constexpr size_t kMiB = 1024 * 1024;
@@ -93,7 +93,7 @@ void PasteInto(RuledWindow& window, Field field, const wxString& text)
     probe::PressKey('v', wxMOD_CONTROL);
     // The field takes the whole transfer in one insertion.
     probe::WaitUntil([ctrl] { return !ctrl->GetValue().empty(); }, 60000);
-    window.Model().TextChanged(field, quality::CodePoints(ctrl->GetValue()));
+    window.Model().TextChanged(field, wxtext::FromWx(ctrl->GetValue()));
 }
 
 class HostilePaste
@@ -115,7 +115,7 @@ TEST_P(HostilePaste, WindowStaysResponsiveAndKeepsItsRules)
     // What the field keeps is the start of the text, unchanged.
     EXPECT_TRUE(held == text.Left(held.length()))
         << "the field holds something other than the start of the pasted text";
-    std::printf("  %s field holds %zu of %zu characters\n", quality::FieldName(field),
+    std::printf("  %s field holds %zu of %zu characters\n", model::FieldName(field),
                 held.length(), text.length());
     window.ExpectRules("after the paste");
 

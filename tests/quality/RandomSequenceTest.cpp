@@ -10,7 +10,7 @@
 namespace
 {
 
-using quality::Field;
+using model::Field;
 using quality::RuledWindow;
 
 std::string RandomText(std::mt19937& random, const std::string& alphabet, int maxLength)

@@ -4,8 +4,9 @@
 // action goes to the window as keys and clicks, the model is told what the
 // fields then hold, and the rules are checked against what the window shows.
 
-#include "quality/MaskModel.h"
+#include "model/MaskRules.h"
 #include "support/WindowProbe.h"
+#include "support/WxText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,14 @@ public:
     probe::WindowProbe& Probe() { return m_probe; }
     model::Window& Model() { return m_model; }
 
-    wxTextCtrl* FieldOf(Field field) const
+    wxTextCtrl* FieldOf(model::Field field) const
     {
         switch (field)
         {
-        case Field::Hex: return m_probe.HexField();
-        case Field::Bin: return m_probe.BinField();
-        case Field::Map1: return m_probe.MapField(1);
-        case Field::Map2: return m_probe.MapField(2);
+        case model::Field::Hex: return m_probe.HexField();
+        case model::Field::Bin: return m_probe.BinField();
+        case model::Field::Map1: return m_probe.MapField(1);
+        case model::Field::Map2: return m_probe.MapField(2);
         }
         return nullptr;
     }
@@ -41,12 +42,12 @@ public:
     // by key. Every key is one change: the first replaces the selection in a
     // single change, with no empty text in between; an empty text is one
     // deletion (when there was text).
-    void Type(Field field, const wxString& text)
+    void Type(model::Field field, const wxString& text)
     {
         wxTextCtrl* ctrl = FieldOf(field);
         const bool hadText = !ctrl->GetValue().empty();
         probe::TypeReplacing(ctrl, text);
-        m_model.TypedReplacing(field, CodePoints(text), hadText);
+        m_model.TypedReplacing(field, wxtext::FromWx(text), hadText);
     }
 
     void ClickCore(int core)
@@ -75,8 +76,8 @@ public:
         EXPECT_EQ(m_model.mask & ~avail, 0u) << "the model let an unavailable core in";
         EXPECT_EQ(m_probe.EnableBox(1)->GetValue(), m_model.enable1);
         EXPECT_EQ(m_probe.EnableBox(2)->GetValue(), m_model.enable2);
-        EXPECT_EQ(HexForm(m_probe.EnabledCores()), HexForm(avail)) << "enabled boxes";
-        EXPECT_EQ(HexForm(m_probe.CheckedCores()), HexForm(m_model.mask))
+        EXPECT_EQ(model::HexForm(m_probe.EnabledCores()), model::HexForm(avail)) << "enabled boxes";
+        EXPECT_EQ(model::HexForm(m_probe.CheckedCores()), model::HexForm(m_model.mask))
             << "checked boxes; the hex field holds \"" << m_probe.HexField()->GetValue().utf8_string()
             << "\", the binary field \"" << m_probe.BinField()->GetValue().utf8_string() << "\"";
         EXPECT_EQ(m_probe.CheckedCores() & ~m_probe.EnabledCores(), 0u)
@@ -93,7 +94,8 @@ public:
         }
         // Whichever field shows the normal form, its mask has no unavailable
         // core in it.
-        const uint64_t shown = m_model.hexAsTyped ? ReadBin(bin) : ReadHex(hex);
+        const uint64_t shown = m_model.hexAsTyped ? model::ReadBin(wxtext::FromWx(bin))
+                                                : model::ReadHex(wxtext::FromWx(hex));
         EXPECT_EQ(shown & ~m_probe.EnabledCores(), 0u) << "the shown mask has unavailable cores";
     }
 

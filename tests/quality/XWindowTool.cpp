@@ -21,19 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 
 namespace
 {
 
-// Looks again every few milliseconds until the condition holds or the
-// seconds are up.
-bool WaitFor(const std::function<bool()>& condition, long seconds)
-{
-    return drenlow_test::PollUntil(condition, std::chrono::seconds(seconds),
-                                   std::chrono::milliseconds(20));
-}
+// How often a wait looks again at what it waits for.
+constexpr std::chrono::milliseconds kLookEvery(20);
 
 // Gone, or a zombie its parent has not reaped yet.
 bool ProcessEnded(long pid)
@@ -92,7 +86,11 @@ int main(int argc, char** argv)
     if (command == "panel")
         return ShowPanel(std::strtol(argv[2], nullptr, 10));
     if (command == "exited")
-        return WaitFor([&] { return ProcessEnded(std::strtol(argv[2], nullptr, 10)); }, seconds) ? 0 : 1;
+        return drenlow_test::PollUntil(
+                   [&] { return ProcessEnded(std::strtol(argv[2], nullptr, 10)); },
+                   std::chrono::seconds(seconds), kLookEvery)
+                   ? 0
+                   : 1;
 
     xtest::XConnection x;
     if (!x.IsOpen())
@@ -103,7 +101,7 @@ int main(int argc, char** argv)
     if (command == "wait")
     {
         Window found = 0;
-        const bool shown = WaitFor(
+        const bool shown = drenlow_test::PollUntil(
             [&] {
                 for (Window window : x.ShownTopLevels())
                 {
@@ -115,14 +113,17 @@ int main(int argc, char** argv)
                 }
                 return false;
             },
-            seconds);
+            std::chrono::seconds(seconds), kLookEvery);
         if (shown)
             std::printf("%lu\n", static_cast<unsigned long>(found));
         return shown ? 0 : 1;
     }
     const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
     if (command == "gone")
-        return WaitFor([&] { return !x.Viewable(window); }, seconds) ? 0 : 1;
+        return drenlow_test::PollUntil([&] { return !x.Viewable(window); },
+                                       std::chrono::seconds(seconds), kLookEvery)
+                   ? 0
+                   : 1;
     if (command == "close")
     {
         x.RequestClose(window);

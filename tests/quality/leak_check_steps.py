@@ -14,7 +14,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from accessible_tree import descendants, wait_for_frame  # noqa: E402
-from waits import output, poll, run  # noqa: E402
+from waits import poll, run_output, run_status  # noqa: E402
 from gi.repository import GLib
 
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
@@ -88,7 +88,7 @@ def click(accessible, box=False):
 
 
 def keys(*words):
-    status, _ = run("xdotool", *words, deadline_s=STEP_DEADLINE_S)
+    status, _ = run_status("xdotool", *words, deadline_s=STEP_DEADLINE_S)
     if status != 0:
         fail(f"xdotool {' '.join(words)} failed with status {status}")
 
@@ -138,16 +138,16 @@ def main():
     # are asked, never the program over the bus.
     step("copying the source listing")
     click(named(frame, pyatspi.ROLE_PUSH_BUTTON, "Copy source code to clipboard"))
-    status, window = run(XTOOL, "wait", "Info", "120", deadline_s=130)
+    status, window = run_status(XTOOL, "wait", "Info", "120", deadline_s=130)
     if status != 0:
         fail('no "Info" box after the copy')
     window = window.strip()
-    pasted = output("xclip", "-o", "-selection", "clipboard", deadline_s=STEP_DEADLINE_S,
-                    binary=True)
+    pasted = run_output("xclip", "-o", "-selection", "clipboard", deadline_s=STEP_DEADLINE_S,
+                        binary=True)
     if b"class VantrelFrame" not in pasted:
         fail("the clipboard does not hold the source listing")
     keys("windowfocus", "--sync", window, "key", "Return")
-    if run(XTOOL, "gone", window, "60", deadline_s=70)[0] != 0:
+    if run_status(XTOOL, "gone", window, "60", deadline_s=70)[0] != 0:
         fail('the "Info" box did not go on Return')
 
 

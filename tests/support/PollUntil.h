@@ -1,7 +1,10 @@
 #pragma once
 
-// The one timed wait of the test programs: it looks at its condition until
-// the condition holds or the time is up, whichever comes first.
+// The one timed wait of the test programs and the benchmarks: it looks at
+// its condition until the condition holds or the time is up, whichever comes
+// first. Where the toolkit runs in the same process, probe::WaitUntil
+// (support/WindowProbe.h) is this wait with the toolkit settled before each
+// look.
 #include <chrono>
 #include <thread>
 

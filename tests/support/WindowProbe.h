@@ -31,8 +31,9 @@ void DestroyFrame(wxFrame* frame);
 // toolkit's queue), then delivers events until nothing is pending.
 void Settle();
 
-// Delivers events until the condition holds or the timeout passes; true when
-// it holds.
+// The wait of the tests that run the toolkit in their own process: PollUntil
+// with the toolkit settled before each look, so the condition sees what the
+// events delivered meanwhile made. True once it holds, false at the timeout.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // The window is mapped with all its ancestors, as the X server has it.

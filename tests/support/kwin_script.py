@@ -9,7 +9,7 @@ import json
 import os
 import tempfile
 
-from waits import output, poll
+from waits import poll, run_output
 
 DEADLINE_S = 15
 _runs = itertools.count()
@@ -42,8 +42,8 @@ _CLOSE = "if (w.caption === %s) { w.closeWindow(); entry.closed = true; }"
 
 
 def _bus(*arguments):
-    return output("dbus-send", f"--bus={os.environ['DRENLOW_KWIN_BUS']}", "--print-reply",
-                  "--dest=org.kde.KWin", *arguments, deadline_s=DEADLINE_S)
+    return run_output("dbus-send", f"--bus={os.environ['DRENLOW_KWIN_BUS']}", "--print-reply",
+                      "--dest=org.kde.KWin", *arguments, deadline_s=DEADLINE_S)
 
 
 def run_script(pid, act=""):

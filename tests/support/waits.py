@@ -65,8 +65,8 @@ class ToolTimeout(AssertionError):
 _FAIL = object()
 
 
-def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None,
-        on_timeout=_FAIL, what=None, check=False):
+def run_status(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None,
+               on_timeout=_FAIL, what=None, check=False):
     """Runs a tool; returns (status, stdout). A tool still running at the
     deadline is killed and fails the test, saying which, what it was for
     and what it said, unless the caller takes its silence for an answer (a
@@ -91,16 +91,34 @@ def run(*command, deadline_s=TOOL_DEADLINE_S, stdin=None, binary=False, env=None
     return done.returncode, done.stdout
 
 
-def output(*command, **options):
-    """What a tool printed, whatever its status (see run for the deadline)."""
-    return run(*command, **options)[1]
+def run_output(*command, **options):
+    """What a tool printed, whatever its status (see run_status for the
+    deadline)."""
+    return run_status(*command, **options)[1]
 
 
-def xdotool(*words, deadline_s=TOOL_DEADLINE_S, what=None):
-    """Real input on the X display, with a deadline: a --sync waits forever
-    for a move or a focus that never comes. A failure fails the test."""
-    return run("xdotool", *words, deadline_s=deadline_s, what=what or "real input",
-               check=True)[1]
+def run_checked(*command, **options):
+    """What a tool printed; a tool that fails or hangs fails the test, with
+    what it was for (what=...)."""
+    return run_status(*command, check=True, **options)[1]
+
+
+def run_for_answer(*command, deadline_s=TOOL_DEADLINE_S):
+    """(status, stdout bytes); (None, b"") when the tool does not answer in
+    time, which to a paste means nothing yet."""
+    return run_status(*command, deadline_s=deadline_s, binary=True, on_timeout=(None, b""))
+
+
+def run_result(*command, **options):
+    """Runs a longer job (a build, a packer) to its end within two minutes;
+    returns the whole result, its output and its error output. A failure
+    fails the test with what it said."""
+    result = subprocess.run(command, capture_output=True, text=True, timeout=120, **options)
+    if result.returncode != 0:
+        raise AssertionError(
+            f"{' '.join(map(str, command))} exited with {result.returncode}\n"
+            f"{result.stdout}{result.stderr}")
+    return result
 
 
 class Program:

@@ -4,7 +4,6 @@ namespace
 {
 
 using wintest::MainWindow;
-using wintest::SettleUntil;
 
 TEST_F(MainWindow, ExtraFieldsTakeAtMostThreeCharactersAndTouchNothingElse)
 {
@@ -20,7 +19,8 @@ TEST_F(MainWindow, ExtraFieldsTakeAtMostThreeCharactersAndTouchNothingElse)
         wxTextCtrl* field = W().ExtraField(core);
         ASSERT_TRUE(field);
         probe::Click(field);
-        ASSERT_TRUE(SettleUntil([&] { return wxWindow::FindFocus() == field; })) << "core " << core;
+        ASSERT_TRUE(probe::WaitUntil([&] { return wxWindow::FindFocus() == field; }, 1000))
+            << "core " << core;
         // Every key has been taken when this returns.
         probe::TypeText("12345");
         EXPECT_EQ(field->GetValue(), "123") << "core " << core;

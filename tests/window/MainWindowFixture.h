@@ -34,13 +34,6 @@ inline wxString Describe(wxWindow* window)
     return wxString(window->GetClassInfo()->GetClassName()) + " " + text;
 }
 
-// Lets the toolkit run until the condition holds or the time is up; true
-// when it holds.
-template <typename Condition> bool SettleUntil(Condition condition, int timeoutMs = 1000)
-{
-    return probe::WaitUntil(condition, timeoutMs);
-}
-
 class MainWindow : public testing::Test
 {
 protected:

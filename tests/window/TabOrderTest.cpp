@@ -5,7 +5,6 @@ namespace
 
 using wintest::Describe;
 using wintest::MainWindow;
-using wintest::SettleUntil;
 
 // The controls that take the keyboard focus, in the order a person sees
 // them: the text rows, then the grid cell by cell, then the buttons.
@@ -34,7 +33,7 @@ TEST_F(MainWindow, TabMovesThroughTheControlsInTheOrderOfCreation)
     for (size_t i = 1; i < chain.size(); ++i)
     {
         probe::PressKey(WXK_TAB);
-        SettleUntil([&] { return wxWindow::FindFocus() == chain[i]; }, 500);
+        probe::WaitUntil([&] { return wxWindow::FindFocus() == chain[i]; }, 500);
         ASSERT_EQ(wxWindow::FindFocus(), chain[i])
             << "after " << i << " Tab presses, expected " << Describe(chain[i]).utf8_str().data()
             << ", focus is on " << Describe(wxWindow::FindFocus()).utf8_str().data();
@@ -42,7 +41,7 @@ TEST_F(MainWindow, TabMovesThroughTheControlsInTheOrderOfCreation)
     for (size_t i = chain.size() - 1; i > chain.size() - 6; --i)
     {
         probe::PressKey(WXK_TAB, wxMOD_SHIFT);
-        SettleUntil([&] { return wxWindow::FindFocus() == chain[i - 1]; }, 500);
+        probe::WaitUntil([&] { return wxWindow::FindFocus() == chain[i - 1]; }, 500);
         ASSERT_EQ(wxWindow::FindFocus(), chain[i - 1])
             << "Shift+Tab from " << Describe(chain[i]).utf8_str().data();
     }

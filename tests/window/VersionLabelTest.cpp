@@ -74,7 +74,7 @@ void CheckVersionLabel(const LabelCase& which)
     label->InvalidateBestSize();
     label->GetBestSize();
     frame->Refresh();
-    const bool laidOut = wintest::SettleUntil(
+    const bool laidOut = probe::WaitUntil(
         [&] { return DrawnLabel(label).box.width > 0; }, 2000);
     ASSERT_TRUE(laidOut);
     probe::Settle();

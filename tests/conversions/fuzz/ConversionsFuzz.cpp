@@ -19,14 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "conversions/ReferenceModel.h"
-#include "conversions/WxText.h"
+#include "model/MaskRules.h"
+#include "support/WxText.h"
 #include "ui/VantrelFrame.h"
 
 namespace
 {
 
-[[noreturn]] void Fail(const char* what, const reference::Text& text, uint64_t program,
+[[noreturn]] void Fail(const char* what, const model::Text& text, uint64_t program,
                        uint64_t model)
 {
     std::fprintf(stderr, "%s of %s: program 0x%016llX, model 0x%016llX\n", what,
@@ -50,7 +50,7 @@ wxString Decode(const uint8_t* data, std::size_t size)
     const wxString utf8 = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
     if (!utf8.empty())
         return utf8;
-    reference::Text text;
+    model::Text text;
     std::size_t i = 0;
     for (; i + 4 <= size; i += 4)
     {
@@ -78,18 +78,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const wxString wx = Decode(data, size);
-    const reference::Text text = wxtext::FromWx(wx);
+    const model::Text text = wxtext::FromWx(wx);
 
-    if (wxtext::FromWx(VantrelFrame::StripSpaces(wx)) != reference::Strip(text))
+    if (wxtext::FromWx(VantrelFrame::StripSpaces(wx)) != model::Strip(text))
         Fail("stripping", text, 0, 0);
 
     const uint64_t hex = VantrelFrame::HexStringToU64(wx);
-    const uint64_t hexModel = reference::ReadHex(text);
+    const uint64_t hexModel = model::ReadHex(text);
     if (hex != hexModel)
         Fail("hex reading", text, hex, hexModel);
 
     const uint64_t bin = VantrelFrame::BinStringToU64(wx);
-    const uint64_t binModel = reference::ReadBin(text);
+    const uint64_t binModel = model::ReadBin(text);
     if (bin != binModel)
         Fail("binary reading", text, bin, binModel);
 
@@ -98,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     // Writing after reading gives the normal form, which reads back.
     const wxString hexText = VantrelFrame::U64ToHexString(hex);
-    if (wxtext::FromWx(hexText) != reference::WriteHex(hexModel))
+    if (wxtext::FromWx(hexText) != model::WriteHex(hexModel))
         Fail("hex writing", text, hex, hexModel);
     if (VantrelFrame::HexStringToU64(hexText) != hex)
         Fail("hex round trip", text, VantrelFrame::HexStringToU64(hexText), hex);
 
     const wxString binText = VantrelFrame::U64ToBinString(bin);
-    if (wxtext::FromWx(binText) != reference::NormalBin(text))
+    if (wxtext::FromWx(binText) != model::NormalBin(text))
         Fail("binary writing", text, bin, binModel);
     if (VantrelFrame::BinStringToU64(binText) != bin)
         Fail("binary round trip", text, VantrelFrame::BinStringToU64(binText), bin);

@@ -8,22 +8,22 @@
 #include <cstdio>
 #include <string>
 
-#include "conversions/ReferenceModel.h"
+#include "model/MaskRules.h"
 
 namespace wxtext
 {
 
 static_assert(sizeof(wchar_t) == 4, "one wxString element must be one code point");
 
-inline wxString ToWx(const reference::Text& text)
+inline wxString ToWx(const model::Text& text)
 {
     std::wstring wide(text.begin(), text.end());
     return wxString(wide.data(), wide.size());
 }
 
-inline reference::Text FromWx(const wxString& text)
+inline model::Text FromWx(const wxString& text)
 {
-    reference::Text out;
+    model::Text out;
     out.reserve(text.length());
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
         out.push_back(static_cast<char32_t>((*it).GetValue()));
@@ -31,9 +31,9 @@ inline reference::Text FromWx(const wxString& text)
 }
 
 // ASCII text as code points; "\0" inside a literal needs the length.
-inline reference::Text Cp(const std::string& ascii)
+inline model::Text Cp(const std::string& ascii)
 {
-    return reference::Text(ascii.begin(), ascii.end());
+    return model::Text(ascii.begin(), ascii.end());
 }
 
 inline std::string CodePointName(char32_t c)
@@ -60,7 +60,7 @@ inline std::string CodePointName(char32_t c)
 // A readable identifier made only of letters, digits and '_', as test names
 // need: letters and digits stay, every other character is named, and a run
 // of four or more equal characters is written once with its count.
-inline std::string NameOf(const reference::Text& text)
+inline std::string NameOf(const model::Text& text)
 {
     if (text.empty())
         return "empty";
@@ -109,7 +109,7 @@ inline std::string NameOf(const reference::Text& text)
 
 // For failure messages: printable ASCII as it is, the rest as <U+XXXX>.
 // Long texts are cut in the middle.
-inline std::string Describe(const reference::Text& text)
+inline std::string Describe(const model::Text& text)
 {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size(); ++i)
