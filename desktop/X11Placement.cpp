@@ -40,6 +40,10 @@ public:
         // desktop's state alone is not enough, the window must have been
         // given a size of the desktop's too.
         AskedPlaced,
+        // Asked to be placed, mapped in its own state after all at the size
+        // it asked at, and put at its own size: the window manager may still
+        // place it as it takes a size (mutter 48).
+        AskedPlacedMappedOwn,
         // Seen maximised, full screen or tiled first: it waits for its
         // first restore.
         StartedPlaced,
@@ -158,6 +162,11 @@ private:
                         KeptInside(area.y, area.height, made.y));
     }
 
+    static bool IsEmpty(const wxTopLevelWindowGTK::DecorSize& frame)
+    {
+        return frame.left == 0 && frame.right == 0 && frame.top == 0 && frame.bottom == 0;
+    }
+
     // Where the window manager answers the request, an empty frame on a
     // window with a title bar is one still to come, and wxGTK has counted
     // it; once the real one is there, the window gets its size made again,
@@ -170,8 +179,7 @@ private:
         wxTopLevelWindowGTK::DecorSize frame;
         if (!frameMayComeLate)
             return true;
-        if (!FramedInOwnState(frame) ||
-            (frame.left == 0 && frame.right == 0 && frame.top == 0 && frame.bottom == 0))
+        if (!FramedInOwnState(frame) || IsEmpty(frame))
             return false;
         frameMayComeLate = false;
         if (WindowManagerHasItsSize())
@@ -180,6 +188,27 @@ private:
         if (isFrame)
             PutAtOwnSizeCentred();
         return true;
+    }
+
+    // mutter 48 now and then (every later window of a session) maps a window
+    // that asked to open maximised in its own state after all, at the size
+    // it asked at (wxGTK's 2 × 1 placeholder), and maximises it only once it
+    // asks for a size: once the real frame is there, the frame is counted
+    // and the window put at its own size, centred, as one that opened so; a
+    // maximise that follows is a placed start's. No upstream report found;
+    // mutter 48.7, not 43.8.
+    void MappedInOwnStateAfterAll()
+    {
+        wxTopLevelWindowGTK::DecorSize frame;
+        GdkWindow* surface = Surface();
+        if (!FramedInOwnState(frame) || (frameMayComeLate && IsEmpty(frame)) ||
+            wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface)) != askedAt)
+            return;
+        frameToCount = false;
+        frameMayComeLate = false;
+        CountFrame(frame);
+        stage = Stage::AskedPlacedMappedOwn;
+        PutAtOwnSizeCentred();
     }
 
     // Done once nothing is left to count; a restore may still need the
@@ -276,10 +305,13 @@ private:
             }
             return;
         case Stage::AskedPlaced:
+        case Stage::AskedPlacedMappedOwn:
             if (SeenPlaced())
                 stage = Stage::StartedPlaced;
             else if (!hidden && WindowManagerHasItsSize())
                 FinishOnceCounted();
+            else if (stage == Stage::AskedPlaced)
+                MappedInOwnStateAfterAll();
             return;
         case Stage::StartedPlaced:
             if (!hidden && !placed)
@@ -327,6 +359,8 @@ private:
     {
         if (stage == Stage::StartedOwn)
             FinishOnceCounted();
+        else if (stage == Stage::AskedPlaced)
+            MappedInOwnStateAfterAll();
         else if (stage == Stage::Restoring)
         {
             if (!FrameCounted())
@@ -340,11 +374,13 @@ private:
 
     void Configured()
     {
-        if (stage == Stage::AskedPlaced && SeenPlaced())
+        const bool asked = stage == Stage::AskedPlaced || stage == Stage::AskedPlacedMappedOwn;
+        if (asked && SeenPlaced())
             stage = Stage::StartedPlaced;
-        else if ((stage == Stage::AskedPlaced || stage == Stage::Restoring) &&
-                 WindowManagerHasItsSize())
+        else if ((asked || stage == Stage::Restoring) && WindowManagerHasItsSize())
             FinishOnceCounted();
+        else if (stage == Stage::AskedPlaced)
+            MappedInOwnStateAfterAll();
     }
 
     static void OnShown(GtkWidget*, gpointer data) { static_cast<Placement*>(data)->Shown(); }

@@ -122,6 +122,7 @@ x_window = None
 # before.
 wms = []
 x_events = None
+program_env = None
 watchers = []
 last_double_click = 0.0
 
@@ -863,7 +864,7 @@ def start_panel():
 
 
 def setUpModule():
-    global process, frame, work, x_window
+    global work, program_env
     work = tempfile.mkdtemp(prefix="drenlow-desktop-")
     # One desktop font for every set-up, so the same content takes the same
     # room on each: what X11 uses when no settings daemon runs.
@@ -904,7 +905,18 @@ def setUpModule():
         if not poll(mark, bool, START_DEADLINE_S):
             raise AssertionError("xev does not report the root window's events")
 
-    process = Program([PROGRAM], env=env)
+    program_env = env
+    start_program()
+    # The desktop may still be placing and sizing the window.
+    if not MAXIMISED:
+        poll(visible_rect, settled, SETTLE_DEADLINE_S)
+
+
+def start_program():
+    """The program started, its window found on the accessibility bus and,
+    on X11, the one X window it shows."""
+    global process, frame, x_window
+    process = Program([PROGRAM], env=program_env)
     frame = wait_for_frame(process.pid, lambda: program_ended(process),
                            lambda found: core_box_count(found) == 64, START_DEADLINE_S, PROGRAM)
 
@@ -924,9 +936,6 @@ def setUpModule():
                                  f"{process.stderr()!r}; the root's children: "
                                  f"{run_output('xwininfo', '-root', '-children')[-1500:]!r}")
         x_window = int(shown[0])
-    # The desktop may still be placing and sizing the window.
-    if not MAXIMISED:
-        poll(visible_rect, settled, SETTLE_DEADLINE_S)
 
 
 def tearDownModule():
@@ -1291,13 +1300,29 @@ class IdleAndPersonsSizeTest(unittest.TestCase):
         minimise_and_restore(self.persons_rect)
 
 
+# Where the program started again in the same session is checked once more:
+# mutter 48 maps every window after the first that asks to open maximised
+# in its own state, and maximises it only once it asks for a size.
+STARTED_AGAIN = ("gnome_x11",)
+
+
 class MaximisedStartTest(unittest.TestCase):
     """A window the desktop maximises as it opens is the desktop's to size
     until it is restored; then it comes back at its own size, centred, as if
     it had opened there, and from then on the desktop and the person size
     it."""
 
-    def test_fills_the_screen_then_restores_to_its_own_size_and_place(self):
+    def test_1_fills_the_screen_then_restores_to_its_own_size_and_place(self):
+        self.assert_maximised_start_restored()
+
+    def test_2_started_again_in_the_same_session_does_so_too(self):
+        if SETUP not in STARTED_AGAIN:
+            self.skipTest("a later start is the first one's again here")
+        process.stop(EXIT_DEADLINE_S)
+        start_program()
+        self.assert_maximised_start_restored()
+
+    def assert_maximised_start_restored(self):
         wait_for_size(full_size(), "the maximised window")
         toggle_maximised()
         restored = wait_for_size((WIDTH, HEIGHT), "the window restored the first time")
