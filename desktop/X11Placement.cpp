@@ -234,8 +234,7 @@ private:
         // wxGTK shows the window once the window manager has answered the
         // request, so the frame it counted is known here: only an empty one
         // is still to come.
-        const wxTopLevelWindowGTK::DecorSize& counted = window->m_decorSize;
-        if (counted.left != 0 || counted.right != 0 || counted.top != 0 || counted.bottom != 0)
+        if (!IsEmpty(window->m_decorSize))
             frameMayComeLate = false;
         if (PlacedByDesktop(Surface()))
             return;
