@@ -400,6 +400,20 @@ def ok_button(box):
     return buttons[0]
 
 
+def close_box(test, drenlow, box, what="the message box", press=focus_and_press):
+    """Closes the box by its one button, as a person does, and waits until
+    it is gone."""
+    press(ok_button(box))
+    test.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [],
+                     f"{what} did not close")
+
+
+def assert_says_failed(test, texts, what="the box"):
+    test.assertIn(FAILED, texts, f"{what} says {texts}")
+    test.assertIn("Error", texts, f"{what} is not captioned Error")
+    test.assertNotIn(COPIED, texts)
+
+
 def x11_types():
     status, out = run_for_answer("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o")
     return out.decode().split() if status == 0 else []
@@ -566,9 +580,7 @@ class CopyOnTheDesktop(unittest.TestCase):
         self.setup["box_up"](box)
         self.check_offered("while the box is up")
 
-        self.setup["press"](ok_button(box))
-        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
-                         "the message box did not close")
+        close_box(self, self.drenlow, box, press=self.setup["press"])
 
         # Selecting text elsewhere in the program is no copy: the clipboard
         # must still hold the listing.
@@ -767,21 +779,15 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
                 break
             print(f"attempt {attempt}: weston took the copy made behind the X program's "
                   f"(the box says {texts}); arranging the refusal again", file=sys.stderr)
-            focus_and_press(ok_button(box))
-            self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
-                             "the message box of a copy weston took did not close")
+            close_box(self, self.drenlow, box, "the message box of a copy weston took")
         else:
             self.fail(f"weston took every one of {self.ATTEMPTS} copies made behind an X "
                       f"program's newer copy: the refusal could not be arranged")
         self.assertEqual(held, (0, self.OTHER),
                          f"neither the other program's copy nor the listing is on the "
                          f"clipboard: {held}")
-        self.assertIn(FAILED, texts, f"the box says {texts}")
-        self.assertIn("Error", texts, "not captioned Error")
-        self.assertNotIn(COPIED, texts)
-        focus_and_press(ok_button(box))
-        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
-                         "the message box did not close")
+        assert_says_failed(self, texts)
+        close_box(self, self.drenlow, box)
 
         # The next Copy comes with a key newer than the other program's
         # copy, which weston takes: the refusal left nothing behind that
@@ -793,9 +799,7 @@ class RefusedCopy(XProgramCopy, unittest.TestCase):
         self.assertEqual(poll(lambda: wayland_fetch(self.UTF8),
                               lambda got: got == (0, LISTING))[1], LISTING,
                          "the second copy did not put the listing on the clipboard")
-        focus_and_press(ok_button(box))
-        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
-                         "the second copy's message box did not close")
+        close_box(self, self.drenlow, box, "the second copy's message box")
 
 
 def main_thread_wakeups(pid):
@@ -881,12 +885,8 @@ class HeldCopy(unittest.TestCase):
             self.assertEqual(button.name, COPY_LABEL)
         box, texts = self.drenlow.wait_for_one_box()
         told = time.monotonic() - asked
-        self.assertIn(FAILED, texts, f"the box says {texts}")
-        self.assertIn("Error", texts, "not captioned Error")
-        self.assertNotIn(COPIED, texts)
-        focus_and_press(ok_button(box))
-        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [],
-                         "the message box did not close")
+        assert_says_failed(self, texts)
+        close_box(self, self.drenlow, box)
         return told
 
     def test_a_held_clipboard_that_answers_or_never_answers_the_copy_is_told_failed_promptly(self):
@@ -921,9 +921,7 @@ class RebuiltCopy(XProgramCopy, unittest.TestCase):
         closed again."""
         focus_and_press(drenlow.copy_button())
         box, texts = drenlow.wait_for_one_box()
-        focus_and_press(ok_button(box))
-        self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [],
-                         "the message box did not close")
+        close_box(self, drenlow, box)
         return texts
 
     def test_built_with_its_own_command_line_it_says_the_copy_failed_with_gtk_flags_it_copies(self):
@@ -934,8 +932,7 @@ class RebuiltCopy(XProgramCopy, unittest.TestCase):
         drenlow = self.start(PROGRAM)
         for attempt in ("first", "second"):
             texts = self.copy(drenlow)
-            self.assertIn(FAILED, texts, f"the {attempt} copy's box says {texts}")
-            self.assertIn("Error", texts, f"the {attempt} copy's box is not captioned Error")
+            assert_says_failed(self, texts, f"the {attempt} copy's box")
             self.assertEqual(wayland_fetch(self.UTF8), (0, self.OTHER),
                              f"the {attempt} copy took the other program's copy away")
         drenlow.stop()
@@ -987,8 +984,7 @@ class ClipboardAfterExit(unittest.TestCase):
         x11_click(self.drenlow.copy_button())
         box, texts = self.drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts)
-        x11_click(ok_button(box))
-        self.assertEqual(poll(self.drenlow.message_boxes, lambda boxes: not boxes), [])
+        close_box(self, self.drenlow, box, press=x11_click)
         status, _ = run_for_answer(TOOL, "close", main_window_of(self.drenlow.process.pid))
         self.assertEqual(status, 0)
 
@@ -1021,8 +1017,7 @@ class ClipboardKeptByTheDesktop(unittest.TestCase):
         setup["press"](drenlow.copy_button())
         box, texts = drenlow.wait_for_one_box()
         self.assertIn(COPIED, texts)
-        setup["press"](ok_button(box))
-        self.assertEqual(poll(drenlow.message_boxes, lambda boxes: not boxes), [])
+        close_box(self, drenlow, box, press=setup["press"])
         required = setup["required"]
         self.assertEqual(poll(lambda: setup["fetch"](required),
                               lambda got: got == (0, LISTING))[1], LISTING,
