@@ -145,12 +145,12 @@ GtkWidget* FindWidget(GtkWidget* root, GType type)
     return found;
 }
 
-// Any other control is measured again where it is.
 // A single-line field cannot simply be measured again: wxGTK 3.2 takes part
 // of its best height from its current allocation, taller at each measure
 // (no upstream report found; wxWidgets 3.2.2 and 3.2.8). A check box keeps
 // its mark's place from the old font metrics after a change of the text
 // scale, a pixel off (no upstream report found; GTK 3.24.38, Pango 1.50).
+// Any other control is measured again where it is.
 wxSize FreshBestSize(wxWindow* control)
 {
     wxWindow* twin = nullptr;

@@ -74,6 +74,13 @@ public:
 private:
     GdkWindow* Surface() const { return gtk_widget_get_window(Widget()); }
 
+    // The size the X server last gave the window; GTK's own follows later.
+    wxSize SurfaceSize() const
+    {
+        GdkWindow* surface = Surface();
+        return wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface));
+    }
+
     bool InOwnState() const
     {
         return gtk_widget_get_mapped(Widget()) && !PlacedByDesktop(Surface());
@@ -112,9 +119,9 @@ private:
 
     // wxGTK is told the frame, and the content shrinks by it. wxGTK 3.2 has
     // no way to be told but its own record, public for its own use only, so
-    // that is written here alone. wx's process-wide record of each kind of frame, which a second
-    // window starts from, follows every later _NET_FRAME_EXTENTS by itself,
-    // a new window manager's included.
+    // that is written here alone. wx's process-wide record of each kind of
+    // frame, which a second window starts from, follows every later
+    // _NET_FRAME_EXTENTS by itself, a new window manager's included.
     void CountFrame(const wxTopLevelWindowGTK::DecorSize& frame)
     {
         window->m_decorSize = frame;
@@ -136,16 +143,13 @@ private:
     }
 
     // The window manager has seen the window in its own state at the size
-    // it was made with, so it has that size to restore to. The size is the
-    // one the X server last gave the window; GTK's own follows later.
+    // it was made with, so it has that size to restore to.
     bool WindowManagerHasItsSize() const
     {
         wxTopLevelWindowGTK::DecorSize frame;
         if (!FramedInOwnState(frame))
             return false;
-        GdkWindow* surface = Surface();
-        return wxSize(gdk_window_get_width(surface) + frame.left + frame.right,
-                      gdk_window_get_height(surface) + frame.top + frame.bottom) == made;
+        return SurfaceSize() + wxSize(frame.left + frame.right, frame.top + frame.bottom) == made;
     }
 
     // Its own size, its frame centred on the work area of its monitor and
@@ -200,9 +204,8 @@ private:
     void MappedInOwnStateAfterAll()
     {
         wxTopLevelWindowGTK::DecorSize frame;
-        GdkWindow* surface = Surface();
         if (!FramedInOwnState(frame) || (frameMayComeLate && IsEmpty(frame)) ||
-            wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface)) != askedAt)
+            SurfaceSize() != askedAt)
             return;
         frameToCount = false;
         frameMayComeLate = false;
@@ -269,9 +272,8 @@ private:
     // No upstream report found; mutter 48.7, not 43.8.
     bool SeenPlaced() const
     {
-        GdkWindow* surface = Surface();
-        return gtk_widget_get_mapped(Widget()) && PlacedByDesktop(surface) &&
-               wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface)) != askedAt;
+        return gtk_widget_get_mapped(Widget()) && PlacedByDesktop(Surface()) &&
+               SurfaceSize() != askedAt;
     }
 
     // A window may be shown in its own state for a moment as it maps, before
@@ -292,8 +294,7 @@ private:
             if (hidden && placed)
             {
                 stage = Stage::AskedPlaced;
-                GdkWindow* surface = Surface();
-                askedAt = wxSize(gdk_window_get_width(surface), gdk_window_get_height(surface));
+                askedAt = SurfaceSize();
             }
             else if (placed)
                 stage = Stage::StartedPlaced;
